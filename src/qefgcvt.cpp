@@ -1,0 +1,37 @@
+// qecvt, qfcvt and qgcvt: the non-reentrant calling form over the library's
+// reentrant conversions and the platform's formatted output.
+
+#include "qefgcvt.h"
+
+#include <float.h>
+#include <stdio.h>
+
+// Each result buffer is LDBL_MAX_10_EXP + LDBL_DIG bytes: the 4933 integer
+// digits of the largest value with 16 places, or 4949 significant digits,
+// and the NUL.  Longer results are cut by the reentrant conversion.
+static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_10_EXP == 4932 && LDBL_DIG == 18,
+              "the 80-bit x87 extended format");
+static_assert(QEFGCVT_BUFFER_SIZE == LDBL_MAX_10_EXP + LDBL_DIG);
+
+extern "C" {
+
+QEFGCVT_API char *qecvt(long double value, int ndigit, int *decpt,
+                        int *sign) noexcept {
+  static char buf[QEFGCVT_BUFFER_SIZE];
+  (void)qecvt_r(value, ndigit, decpt, sign, buf, sizeof buf);
+  return buf;
+}
+
+QEFGCVT_API char *qfcvt(long double value, int ndigit, int *decpt,
+                        int *sign) noexcept {
+  static char buf[QEFGCVT_BUFFER_SIZE];
+  (void)qfcvt_r(value, ndigit, decpt, sign, buf, sizeof buf);
+  return buf;
+}
+
+QEFGCVT_API char *qgcvt(long double value, int ndigit, char *buf) noexcept {
+  (void)sprintf(buf, "%.*Lg", ndigit, value);
+  return buf;
+}
+
+}  // extern "C"
