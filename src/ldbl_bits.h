@@ -1,0 +1,71 @@
+// Decoding of the x87 80-bit extended format straight from its bytes.
+//
+// The value is never touched by the FPU: an arithmetic load would quieten
+// signalling NaNs and normalise odd encodings, and we must classify the
+// encoding exactly as stored.
+#ifndef QEFGCVT_SRC_LDBL_BITS_H
+#define QEFGCVT_SRC_LDBL_BITS_H
+
+#include <float.h>
+#include <stdint.h>
+#include <string.h>
+
+static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384,
+              "long double must be the x87 80-bit extended format");
+static_assert(sizeof(long double) >= 10, "x87 extended needs 10 bytes");
+
+namespace qefgcvt_detail {
+
+// Layout (little endian): bytes 0..7 the significand with its explicit
+// integer bit 63, bytes 8..9 the sign (bit 15) and the biased exponent.
+inline constexpr int kLdblSigBytes = 8;
+inline constexpr int kLdblBytes = 10;
+inline constexpr uint32_t kLdblExpMask = 0x7FFF;  // 15-bit exponent field
+inline constexpr uint32_t kLdblExpBias = 16383;
+inline constexpr int kLdblFracBits = 63;  // bits below the integer bit
+inline constexpr uint64_t kLdblIntBit = uint64_t{1} << kLdblFracBits;
+// Subnormals (field 0) scale like field 1: 2^(1 - 16383 - 63).
+inline constexpr int32_t kLdblMinE2 =
+    1 - int32_t{kLdblExpBias} - kLdblFracBits;  // -16445
+// Largest finite: field 0x7FFE gives 2^(32766 - 16383 - 63).
+inline constexpr int32_t kLdblMaxE2 =
+    int32_t{kLdblExpMask - 1} - int32_t{kLdblExpBias} - kLdblFracBits;
+
+enum class LdblKind : uint8_t { zero, finite, inf, nan };
+
+// finite: |value| = m * 2^e2 with m != 0; e2 in [kLdblMinE2, kLdblMaxE2].
+struct LdblValue {
+  LdblKind kind;
+  bool negative;
+  uint64_t m;
+  int32_t e2;
+};
+
+inline LdblValue classify_ldbl(long double x) {
+  unsigned char b[kLdblBytes];
+  memcpy(b, &x, kLdblBytes);
+  uint64_t sig = 0;
+  memcpy(&sig, b, kLdblSigBytes);  // both supported ABIs are little endian
+  const uint32_t se = uint32_t{b[8]} | (uint32_t{b[9]} << 8);
+  const uint32_t field = se & kLdblExpMask;
+  LdblValue v{LdblKind::nan, (se >> 15) != 0, sig, 0};
+  if (field == kLdblExpMask) {
+    // Only integer bit set with a zero fraction is an infinity; the rest,
+    // pseudo-infinities and pseudo-NaNs included, are NaNs.
+    v.kind = sig == kLdblIntBit ? LdblKind::inf : LdblKind::nan;
+  } else if (field == 0) {
+    // Subnormals and pseudo-denormals (integer bit set) alike.
+    v.kind = sig == 0 ? LdblKind::zero : LdblKind::finite;
+    v.e2 = kLdblMinE2;
+  } else if ((sig & kLdblIntBit) == 0) {
+    v.kind = LdblKind::nan;  // unnormal: not a valid operand on the x87
+  } else {
+    v.kind = LdblKind::finite;
+    v.e2 = int32_t(field) - int32_t{kLdblExpBias} - kLdblFracBits;
+  }
+  return v;
+}
+
+}  // namespace qefgcvt_detail
+
+#endif

@@ -1,0 +1,40 @@
+// qecvt_r: significant digits of a long double.
+#include <limits.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "cvt_common.h"
+#include "qefgcvt.h"
+
+extern "C" QEFGCVT_API int qecvt_r(long double value, int ndigit, int *decpt,
+                                   int *sign, char *buf, size_t len) noexcept {
+  using namespace qefgcvt_detail;
+  if (bad_arguments(decpt, sign, buf, len)) return kNoFit;
+  const LdblValue v = classify_ldbl(value);
+  *sign = v.negative ? 1 : 0;
+  if (v.kind == LdblKind::inf || v.kind == LdblKind::nan)
+    return write_special(v.kind, decpt, buf, len);
+
+  const bool zero = v.kind == LdblKind::zero;
+  if (ndigit <= 0) {  // no digits asked: only where the point goes
+    buf[0] = '\0';
+    *decpt = zero ? 1 : decimal_exponent(v.m, v.e2);
+    return kOk;
+  }
+  const uint64_t want = uint64_t(ndigit);
+  const uint64_t room = uint64_t(len - 1);
+  if (zero) {
+    *decpt = 1;
+    return write_zeros(want, room, buf);
+  }
+  if (room == 0) {
+    buf[0] = '\0';
+    *decpt = decimal_exponent(v.m, v.e2);
+    return kNoFit;
+  }
+  // Rounded once at the position that fits; a carry keeps the count
+  // ("10" for 9.99 with two digits) and moves the point.
+  *decpt = write_significant(v, want < room ? want : room, buf);
+  return want <= room ? kOk : kNoFit;
+}

@@ -1,0 +1,76 @@
+// qfcvt_r: digits of a long double up to a given decimal place.
+#include <limits.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "cvt_common.h"
+#include "qefgcvt.h"
+
+// R = |value| * 10^ndigit rounded to an integer; the text is R's digits
+// and decpt = strlen - ndigit, or "0" plus max(ndigit, 0) zeros with
+// decpt 1 when R = 0. ndigit below 1 - INT_MAX is taken as 1 - INT_MAX so
+// that decpt = 1 - ndigit of R = 1 always fits an int. When the text does
+// not fit, the buffer gets the value rounded once to the len - 1
+// significant digits that fit (for R = 0, that many zeros); with len 1 the
+// text is empty and decpt that of the value (1 - ndigit for R = 1).
+extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
+                                   int *sign, char *buf, size_t len) noexcept {
+  using namespace qefgcvt_detail;
+  if (bad_arguments(decpt, sign, buf, len)) return kNoFit;
+  const LdblValue v = classify_ldbl(value);
+  *sign = v.negative ? 1 : 0;
+  if (v.kind == LdblKind::inf || v.kind == LdblKind::nan)
+    return write_special(v.kind, decpt, buf, len);
+
+  const int64_t places = ndigit < 1 - INT_MAX ? 1 - INT_MAX : ndigit;
+  const uint64_t room = uint64_t(len - 1);
+  const uint64_t zero_text = 1 + uint64_t(places > 0 ? places : 0);
+  if (v.kind == LdblKind::zero) {
+    *decpt = 1;
+    return write_zeros(zero_text, room, buf);
+  }
+
+  const int32_t dexp = decimal_exponent(v.m, v.e2);
+  const int64_t count = int64_t{dexp} + places;  // digits of R, if no carry
+  if (count <= 0) {
+    // |value| * 10^places < 1: R is 0 or, rounding up, 1.
+    bool one;
+    if (count < 0) {  // below 0.1: only rounding away reaches 1
+      one = current_magnitude_rounding(v.negative) == MagRound::away;
+    } else {
+      one = round_digits(v.m, v.e2, 0, current_magnitude_rounding(v.negative),
+                         buf)
+                .carry;
+    }
+    if (!one) {
+      *decpt = 1;
+      return write_zeros(zero_text, room, buf);
+    }
+    *decpt = int(1 - places);
+    if (room == 0) {
+      buf[0] = '\0';
+      return kNoFit;
+    }
+    buf[0] = '1';
+    buf[1] = '\0';
+    return kOk;
+  }
+
+  if (room == 0) {
+    buf[0] = '\0';
+    *decpt = dexp;
+    return kNoFit;
+  }
+  if (uint64_t(count) > room) {
+    *decpt = write_significant(v, room, buf);
+    return kNoFit;
+  }
+  *decpt = write_significant(v, uint64_t(count), buf);
+  if (*decpt == dexp) return kOk;
+  // A carry made R = 10^count: one more digit, if it fits.
+  if (uint64_t(count) == room) return kNoFit;
+  buf[count] = '0';
+  buf[count + 1] = '\0';
+  return kOk;
+}
