@@ -80,8 +80,39 @@ QEFGCVT_API char *qgcvt(long double value, int ndigit,
 
 /*
  * qecvt_r, qfcvt_r: the conversions of qecvt and qfcvt into the caller's
- * `buf` of `len` bytes.  Return 0 when the whole text fits with its NUL,
- * -1 otherwise.
+ * `buf` of `len` bytes.
+ *
+ * The digits are the exact value rounded once, in the current rounding mode
+ * (fesetround: to nearest with ties to even by default, upward, downward,
+ * toward zero), so they are those that snprintf prints for "%.*Le" / "%.*Lf"
+ * under the same mode.  Integer arithmetic only: the result is the same on
+ * i386 and x86_64 and whatever the x87 precision control says.
+ *
+ * *sign is 1 when the sign bit is set (-0.0, -inf and negative NaNs too),
+ * else 0.  The text holds digits only, or "inf" / "nan" with *decpt 0.
+ * Encodings the x87 treats as invalid (unnormals, pseudo-infinities,
+ * pseudo-NaNs) are NaNs; pseudo-denormals have the value the x87 gives them,
+ * significand * 2^-16445.
+ *
+ * qecvt_r: ndigit >= 1: ndigit significant digits, the first non-zero, with
+ *   value ~ 0.d1d2...dn * 10^decpt; a carry keeps the count (9.99 with 2
+ *   gives "10", decpt 2).  Zero gives ndigit zeros, decpt 1.  ndigit <= 0:
+ *   the empty text, decpt = floor(log10 |value|) + 1 (1 for zero).
+ * qfcvt_r: R = |value| * 10^ndigit rounded to an integer (a negative ndigit
+ *   rounds to tens, hundreds, ...).  R > 0: R's digits, decpt = their count
+ *   - ndigit (1234.5678 with 2 gives "123457", decpt 4; 0.0006 with 3 gives
+ *   "1", decpt -2).  R = 0: "0" followed by max(ndigit, 0) zeros, decpt 1.
+ *   An ndigit below 1 - INT_MAX counts as 1 - INT_MAX, so that decpt fits.
+ *
+ * Return 0 when the whole text fits in len bytes with its NUL, -1 otherwise.
+ * Then buf holds the value correctly rounded to the len - 1 digits that fit
+ * (rounded once, at that coarser position) with *decpt to match; "inf" and
+ * "nan" that do not fit leave the empty text.  A null buf, decpt or sign, or
+ * len 0: -1 and nothing is written.  len 1: the empty text, -1.
+ *
+ * Any ndigit from INT_MIN to INT_MAX is valid.  No heap, no static state, no
+ * locks: any number of threads may call these at once, each with its own
+ * buffer.  Stack use is bounded (under 12 KB).
  */
 QEFGCVT_API int qecvt_r(long double value, int ndigit, int *decpt, int *sign,
                         char *buf, size_t len) QEFGCVT_NOEXCEPT;
