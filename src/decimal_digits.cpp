@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include "bignum.h"
+#include "fast_digits.h"
+#include "wide_digits.h"
 
 namespace qefgcvt_detail {
 namespace {
@@ -160,16 +162,9 @@ bool rounds_up(MagRound dir, unsigned round_digit, bool sticky,
   return false;
 }
 
-}  // namespace
-
-int32_t decimal_exponent(uint64_t m, int32_t e2) {
-  const int32_t top = bit_length64(m) + e2 - 1;  // 2^top <= v < 2^(top+1)
-  const int32_t p = floor_log10_pow2(top) + 1;   // 10^(p-1) <= v < 10^(p+1)
-  return at_least_pow10(m, e2, p) ? p + 1 : p;
-}
-
-RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
-                           MagRound dir, char *out) {
+// The exact engine behind round_digits.
+RoundedDigits exact_round_digits(uint64_t m, int32_t e2, uint64_t count,
+                                 MagRound dir, char *out) {
   DigitSource src;
   const int32_t offset = src.init(m, e2);
   uint32_t c = src.next();
@@ -224,6 +219,35 @@ RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
   if (count != 0) out[0] = '1';
   res.carry = true;
   return res;
+}
+
+}  // namespace
+
+int32_t decimal_exponent(uint64_t m, int32_t e2) {
+  const int32_t top = bit_length64(m) + e2 - 1;  // 2^top <= v < 2^(top+1)
+  const int32_t p = floor_log10_pow2(top) + 1;   // 10^(p-1) <= v < 10^(p+1)
+  static_assert(kPow10MinExp <= floor_log10_pow2(kLdblMinE2) + 1 &&
+                    kPow10MaxExp >= floor_log10_pow2(kMaxIntBits - 1) + 1,
+                "the truncated powers cover every estimate");
+  int at_least = fast_at_least_pow10(m, e2, p);
+  if (at_least < 0) at_least = at_least_pow10(m, e2, p) ? 1 : 0;
+  return at_least != 0 ? p + 1 : p;
+}
+
+RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
+                           MagRound dir, char *out) {
+  RoundedDigits res;
+  if (count >= 1 && count <= uint64_t{kFastMaxDigits} &&
+      fast_round_digits(m, e2, int(count), dir, out, &res))
+    return res;
+  // The exact engine works on numbers of about |e2| bits, the wide path on
+  // ones of 32 * limbs bits: take the smaller.
+  const int limbs = wide_fraction_limbs(count);
+  const int32_t magnitude = e2 < 0 ? -e2 : e2;
+  if (limbs != 0 && magnitude > 32 * limbs &&
+      wide_round_digits(m, e2, decimal_exponent(m, e2), count, dir, out, &res))
+    return res;
+  return exact_round_digits(m, e2, count, dir, out);
 }
 
 }  // namespace qefgcvt_detail

@@ -11,11 +11,12 @@
 
 namespace qefgcvt_detail {
 
-// Stack: round_digits holds one Bignum ((515 + 4) limbs, 2076 bytes, see
-// bignum.h) and the integer chunks ((549 + 3) * 4 = 2208 bytes), about
-// 4.4 KB in all; decimal_exponent one Bignum (about 2.1 KB). A conversion
-// calls them one after the other, so it needs under 5 KB of stack
-// (-fstack-usage: 4448 + 104 bytes below a 192-byte front end).
+// Stack: the exact engine holds one Bignum ((515 + 4) limbs, 2076 bytes,
+// see bignum.h) and the integer chunks ((549 + 3) * 4 = 2208 bytes), about
+// 4.4 KB in all; the wide path (wide_digits.h) about 4.3 KB; the exact
+// decimal exponent one Bignum (about 2.1 KB).  round_digits calls them one
+// after the other, so a conversion needs under 5 KB of stack
+// (-fstack-usage, both ABIs: at most 4448 + 112 + 192 bytes plus a leaf).
 
 // floor(log10(2) * 2^32): floor(x * log10 2) == (x * this) >> 32 for every
 // x in [kLog2RangeMin, kLog2RangeMax], which covers the binary exponents of
@@ -24,7 +25,7 @@ inline constexpr int64_t kLog10Of2Q32 = 1292913986;
 inline constexpr int32_t kLog2RangeMin = -20000;
 inline constexpr int32_t kLog2RangeMax = 20000;
 
-inline int32_t floor_log10_pow2(int32_t x) {
+constexpr int32_t floor_log10_pow2(int32_t x) {
   // C++20 defines >> of a negative value as a floor division.
   return int32_t((int64_t{x} * kLog10Of2Q32) >> 32);
 }
@@ -44,6 +45,9 @@ struct RoundedDigits {
 // direction `dir`. With count 0 nothing is written and carry tells whether
 // the value rounds up to 10^decimal_exponent. Digits past the end of the
 // exact expansion are zeros (count may be as large as the caller's buffer).
+// Tries the fast path (up to kFastMaxDigits digits), then the wide path
+// where it works on smaller numbers than the exact engine, then the exact
+// engine, which decides every case.
 RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
                            MagRound dir, char *out);
 

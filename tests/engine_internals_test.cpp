@@ -1,0 +1,279 @@
+// The wide digit path's arithmetic, checked against exact big integers: the
+// table of powers of five, the error bound of every truncated power it
+// builds, the comparison with powers of ten next to every one of them, and
+// the digits it produces at every binary exponent.
+
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "../src/decimal_digits.h"
+#include "../src/ldbl_bits.h"
+#include "../src/fast_digits.h"
+#include "../src/pow5_table.h"
+#include "../src/wide_digits.h"
+
+namespace {
+
+using namespace qefgcvt_detail;
+
+// Widest and narrowest power the wide path builds (two limbs more than its
+// fraction: 3 limbs for 1 digit, kWideMaxLimbs at most).
+constexpr int kMinPowerLimbs = 5;
+constexpr int kMaxPowerLimbs = kWideMaxLimbs + 2;
+// Largest 5^k it asks for: the smallest subnormal times 10^4951.
+constexpr int kMaxPow5Used = 4951;
+
+void set_limbs(mpz_t z, const uint32_t *limbs, int n) {
+  mpz_import(z, size_t(n), -1, sizeof(uint32_t), 0, 0, limbs);
+}
+
+// v = m * 2^e2 as num / den.
+void set_value(mpz_t num, mpz_t den, uint64_t m, int32_t e2) {
+  mpz_import(num, 1, -1, sizeof m, 0, 0, &m);
+  mpz_set_ui(den, 1);
+  if (e2 >= 0)
+    mpz_mul_2exp(num, num, mp_bitcnt_t(e2));
+  else
+    mpz_mul_2exp(den, den, mp_bitcnt_t(-e2));
+}
+
+TEST(Pow5Table, EqualsTheGeneratorsPowers) {
+  mpz_t power, entry;
+  mpz_inits(power, entry, nullptr);
+  for (int i = 0; i < kPow5TableCount; ++i) {
+    mpz_ui_pow_ui(power, 5, 1UL << i);
+    const int n = kPow5TableOffset[i + 1] - kPow5TableOffset[i];
+    set_limbs(entry, kPow5TableLimbs + kPow5TableOffset[i], n);
+    EXPECT_EQ(mpz_cmp(entry, power), 0) << "5^" << (1 << i);
+    EXPECT_EQ(mpz_sizeinbase(power, 2), size_t(32 * (n - 1)) +
+                                            (32 - size_t(__builtin_clz(
+                                                      kPow5TableLimbs[kPow5TableOffset[i + 1] - 1]))))
+        << "top limb of 5^" << (1 << i);
+  }
+  EXPECT_EQ(kPow5TableOffset[kPow5TableCount], kPow5TableTotalLimbs);
+  mpz_clears(power, entry, nullptr);
+}
+
+// p * 2^q <= 5^k < p * 2^q * (1 + 2t * 2^(32 - 32 limbs)), p normalised.
+void check_pow5(mpz_t exact, int k, int limbs, mpz_t p, mpz_t lhs, mpz_t rhs,
+                uint32_t *buf, uint32_t *scratch) {
+  const int32_t q = pow5_truncated(k, limbs, buf, scratch);
+  set_limbs(p, buf, limbs);
+  ASSERT_EQ(mpz_sizeinbase(p, 2), size_t(32 * limbs)) << k << " " << limbs;
+  // Scale both sides to integers: 5^k * 2^-q vs p.
+  mpz_set(lhs, exact);
+  mpz_set(rhs, p);
+  if (q < 0)
+    mpz_mul_2exp(lhs, lhs, mp_bitcnt_t(-q));
+  else
+    mpz_mul_2exp(rhs, rhs, mp_bitcnt_t(q));
+  ASSERT_LE(mpz_cmp(rhs, lhs), 0) << "5^" << k << " rounded up, " << limbs;
+  // 5^k - p 2^q < p 2^q * 2t * 2^(32 - 32 limbs)
+  mpz_sub(lhs, lhs, rhs);
+  mpz_mul_2exp(lhs, lhs, mp_bitcnt_t(32 * limbs - 32));
+  mpz_mul_ui(rhs, rhs, 2 * kWideMaxTruncations);
+  ASSERT_LT(mpz_cmp(lhs, rhs), 0) << "5^" << k << " with " << limbs << " limbs";
+}
+
+TEST(WidePowers, EveryExponentAtSeveralWidths) {
+  mpz_t exact, p, lhs, rhs;
+  mpz_inits(exact, p, lhs, rhs, nullptr);
+  static uint32_t buf[kMaxPowerLimbs], scratch[2 * kMaxPowerLimbs];
+  const int widths[] = {kMinPowerLimbs, 6, 7, 9, 13, 34, 100, kMaxPowerLimbs};
+  mpz_set_ui(exact, 1);
+  for (int k = 0; k <= kMaxPow5Used; ++k, mpz_mul_ui(exact, exact, 5))
+    for (const int limbs : widths) check_pow5(exact, k, limbs, p, lhs, rhs, buf, scratch);
+  mpz_clears(exact, p, lhs, rhs, nullptr);
+}
+
+TEST(WidePowers, EveryWidthAtTheMostTruncatedExponents) {
+  mpz_t exact, p, lhs, rhs;
+  mpz_inits(exact, p, lhs, rhs, nullptr);
+  static uint32_t buf[kMaxPowerLimbs], scratch[2 * kMaxPowerLimbs];
+  // Many set bits: every factor and product is cut.
+  for (const int k : {4095, 4951, 3071, 2047, kPow5TableMaxExp}) {
+    mpz_ui_pow_ui(exact, 5, unsigned(k));
+    for (int limbs = 2; limbs <= kMaxPowerLimbs; ++limbs)
+      check_pow5(exact, k, limbs, p, lhs, rhs, buf, scratch);
+  }
+  mpz_clears(exact, p, lhs, rhs, nullptr);
+}
+
+// The encodings next to 10^p for every p the decimal exponent meets, so the
+// comparison with the truncated power is tried where it is closest.
+TEST(DecimalExponent, NextToEveryPowerOfTen) {
+  mpz_t num, den, scaled, m_z, vnum, vden;
+  mpz_inits(num, den, scaled, m_z, vnum, vden, nullptr);
+  int undecided = 0;
+  for (int p = kPow10MinExp; p <= 4932; ++p) {
+    // 10^p = num / den
+    mpz_ui_pow_ui(num, 10, unsigned(p < 0 ? 0 : p));
+    mpz_ui_pow_ui(den, 10, unsigned(p < 0 ? -p : 0));
+    // e2 such that floor(10^p / 2^e2) has 64 bits, not below the format's.
+    const long bits = long(mpz_sizeinbase(num, 2)) - long(mpz_sizeinbase(den, 2));
+    int32_t e2 = int32_t(bits - 64);
+    if (e2 < kLdblMinE2) e2 = kLdblMinE2;
+    mpz_set(scaled, num);
+    mpz_set(m_z, den);
+    if (e2 < 0)
+      mpz_mul_2exp(scaled, scaled, mp_bitcnt_t(-e2));
+    else
+      mpz_mul_2exp(m_z, m_z, mp_bitcnt_t(e2));
+    mpz_fdiv_q(scaled, scaled, m_z);
+    if (mpz_sizeinbase(scaled, 2) > 64) {
+      mpz_fdiv_q_2exp(scaled, scaled, 1);
+      ++e2;
+    }
+    uint64_t m0 = 0;
+    mpz_export(&m0, nullptr, -1, sizeof m0, 0, 0, scaled);
+    for (const uint64_t m : {m0 - 1, m0, m0 + 1}) {
+      if (m == 0 || (m0 == ~uint64_t{0} && m == 0)) continue;
+      if (e2 > kLdblMaxE2) continue;
+      set_value(vnum, vden, m, e2);
+      // v >= 10^p  <=>  vnum * den >= num * vden
+      mpz_mul(vnum, vnum, den);
+      mpz_mul(vden, vden, num);
+      const bool at_least = mpz_cmp(vnum, vden) >= 0;
+      const int fast = fast_at_least_pow10(m, e2, p);
+      if (fast < 0)
+        ++undecided;
+      else
+        ASSERT_EQ(fast != 0, at_least) << "m=" << m << " e2=" << e2 << " p=" << p;
+      ASSERT_EQ(decimal_exponent(m, e2), at_least ? p + 1 : p)
+          << "m=" << m << " e2=" << e2 << " p=" << p;
+    }
+  }
+  // Only exact powers of ten and their closest neighbours may be undecided.
+  EXPECT_LT(undecided, 100);
+  mpz_clears(num, den, scaled, m_z, vnum, vden, nullptr);
+}
+
+// The digits of v rounded toward zero to `count` digits, and whether the
+// rest is zero, below, at or above a half: exact, from GMP.
+struct ExactDigits {
+  std::string digits;
+  int32_t dexp;
+  int tail;  // -1 zero, 0 below half, 1 half, 2 above
+};
+ExactDigits exact_digits(uint64_t m, int32_t e2, int count) {
+  mpz_t num, den, pw, q, r;
+  mpz_inits(num, den, pw, q, r, nullptr);
+  set_value(num, den, m, e2);
+  mpz_tdiv_q(q, num, den);
+  // decimal exponent: digits of floor(v), or count leading zeros of v < 1
+  int32_t d = decimal_exponent(m, e2);
+  const int32_t k = count - d;  // v * 10^k has count digits
+  mpz_ui_pow_ui(pw, 10, unsigned(k < 0 ? -k : k));
+  if (k >= 0)
+    mpz_mul(num, num, pw);
+  else
+    mpz_mul(den, den, pw);
+  mpz_tdiv_qr(q, r, num, den);
+  ExactDigits result;
+  char *text = mpz_get_str(nullptr, 10, q);
+  result.digits = text;
+  free(text);
+  result.dexp = d;
+  mpz_mul_2exp(r, r, 1);
+  const int c = mpz_cmp(r, den);
+  result.tail = mpz_sgn(r) == 0 ? -1 : (c < 0 ? 0 : (c == 0 ? 1 : 2));
+  mpz_clears(num, den, pw, q, r, nullptr);
+  return result;
+}
+
+std::string round_text(ExactDigits e, MagRound dir, bool *carry) {
+  bool up = false;
+  switch (dir) {
+    case MagRound::nearest_even:
+      up = e.tail == 2 || (e.tail == 1 && (e.digits.back() - '0') % 2 != 0);
+      break;
+    case MagRound::away:
+      up = e.tail >= 0;
+      break;
+    case MagRound::toward_zero:
+      break;
+  }
+  *carry = false;
+  if (!up) return e.digits;
+  for (size_t i = e.digits.size(); i-- > 0;) {
+    if (e.digits[i] != '9') {
+      ++e.digits[i];
+      return e.digits;
+    }
+    e.digits[i] = '0';
+  }
+  e.digits[0] = '1';
+  *carry = true;
+  return e.digits;
+}
+
+// Every binary exponent against the exact digits: the scaling by each
+// 5^|d| and the digit loop behind the bound.  Random significands are never
+// within 2^-64 of a cut, so only exact tails and ties may be handed back.
+TEST(WideDigits, EveryBinaryExponent) {
+  std::mt19937_64 rng(20240611);
+  static char out[400];
+  for (int32_t e2 = kLdblMinE2; e2 <= kLdblMaxE2; ++e2) {
+    for (const int count : {1 + int(rng() % 60), e2 % 16 == 0 ? 300 : 41}) {
+      uint64_t m = rng();
+      if (e2 != kLdblMinE2) m |= uint64_t{1} << 63;
+      if (m == 0) continue;
+      const MagRound dir = MagRound(rng() % 3);
+      const ExactDigits e = exact_digits(m, e2, count);
+      RoundedDigits got;
+      if (!wide_round_digits(m, e2, decimal_exponent(m, e2), uint64_t(count),
+                             dir, out, &got)) {
+        ASSERT_TRUE(e.tail == -1 || e.tail == 1) << "m=" << m << " e2=" << e2;
+        continue;
+      }
+      bool carry;
+      const std::string want = round_text(e, dir, &carry);
+      ASSERT_EQ(std::string(out, size_t(count)), want) << "m=" << m << " e2=" << e2;
+      ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m << " e2=" << e2;
+      ASSERT_EQ(got.carry, carry) << "m=" << m << " e2=" << e2;
+    }
+  }
+}
+
+// Where only the exact engine can tell (exact values in a directed mode,
+// ties in nearest mode) the tail is handed back, never guessed; where the
+// approximation may decide, it is right.
+TEST(WideDigits, GivesUpOnExactAndTiedTails) {
+  static char out[400];
+  RoundedDigits got;
+  constexpr uint64_t kHalfM = uint64_t{1} << 63;  // with e2 = -64: 0.5
+  constexpr uint64_t k5_16 = uint64_t{5} << 60;   // with e2 = -64: 0.3125
+  struct Case {
+    uint64_t m;
+    int32_t e2;
+    uint64_t count;
+    MagRound dir;
+  };
+  const Case must_give_up[] = {
+      {kHalfM, -64, 0, MagRound::nearest_even},  // 0.5 to no digit: a tie
+      {kHalfM, -64, 1, MagRound::away},          // 0.5 exactly
+      {k5_16, -64, 3, MagRound::nearest_even},   // 0.312|5
+      {k5_16, -64, 4, MagRound::away},           // 0.3125 exactly
+      {kHalfM, 0, 30, MagRound::away},           // 2^63, an integer
+      {kHalfM, 1000, 330, MagRound::away},       // 2^1063: 321 digits, zeros
+  };
+  for (const Case &c : must_give_up) {
+    EXPECT_FALSE(wide_round_digits(c.m, c.e2, decimal_exponent(c.m, c.e2),
+                                   c.count, c.dir, out, &got))
+        << c.m << " " << c.e2 << " " << c.count;
+  }
+  // Toward zero an exact tail needs no decision, only the digits.
+  for (const Case &c : must_give_up) {
+    if (c.count == 0) continue;
+    if (!wide_round_digits(c.m, c.e2, decimal_exponent(c.m, c.e2), c.count,
+                           MagRound::toward_zero, out, &got))
+      continue;
+    const ExactDigits e = exact_digits(c.m, c.e2, int(c.count));
+    EXPECT_EQ(std::string(out, size_t(c.count)), e.digits);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// The fast path's arithmetic facts, checked against exact big integers over
+// their whole range: the decimal exponent of every power of two, and the
+// error of every rebuilt power of ten.
+
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include "../src/decimal_digits.h"
+#include "../src/fast_digits.h"
+#include "../src/pow10_table.h"
+
+namespace {
+
+using namespace qefgcvt_detail;
+
+// Binary exponents of all finite values once normalised: the smallest
+// subnormal is 2^-16445 and the largest value is below 2^16384.
+constexpr int kMinPow2 = -16445;
+constexpr int kMaxPow2 = 16383;
+
+TEST(Pow10Facts, Log10OfEveryPowerOfTwo) {
+  mpz_t power;
+  mpz_init(power);
+  for (int x = kMinPow2; x <= kMaxPow2; ++x) {
+    // floor(log10 2^x): one less than the digit count of 2^x for x >= 0,
+    // minus the digit count of 2^-x otherwise (2^-x is never a power of ten).
+    mpz_set_ui(power, 1);
+    mpz_mul_2exp(power, power, static_cast<mp_bitcnt_t>(x < 0 ? -x : x));
+    char *text = mpz_get_str(nullptr, 10, power);
+    const int digits = static_cast<int>(strlen(text));
+    free(text);
+    const int expected = x >= 0 ? digits - 1 : -digits;
+    ASSERT_EQ(floor_log10_pow2(x), expected) << "x = " << x;
+  }
+  mpz_clear(power);
+}
+
+TEST(Pow10Facts, EveryRebuiltPowerIsShortByLessThanThreeUnits) {
+  mpz_t exact, approx, difference;
+  mpz_inits(exact, approx, difference, nullptr);
+  for (int k = kPow10MinExp; k <= kPow10MaxExp; ++k) {
+    const Pow10 power = pow10_truncated(k);
+    mpz_set_ui(approx, 0);
+    for (int limb = kPow10Limbs - 1; limb >= 0; --limb) {
+      mpz_mul_2exp(approx, approx, 32);
+      mpz_add_ui(approx, approx, power.p[limb]);
+    }
+    ASSERT_EQ(mpz_sizeinbase(approx, 2), size_t{kPow10Bits}) << k;
+    // Compare p with 10^k * 2^-q as integers: both sides times 2^max(q, 0)
+    // and 10^max(-k, 0).
+    mpz_ui_pow_ui(exact, 10, static_cast<unsigned long>(k < 0 ? -k : 0));
+    mpz_mul(approx, approx, exact);  // p * 10^-k
+    mpz_ui_pow_ui(exact, 10, static_cast<unsigned long>(k > 0 ? k : 0));
+    if (power.q >= 0)
+      mpz_mul_2exp(approx, approx, static_cast<mp_bitcnt_t>(power.q));
+    else
+      mpz_mul_2exp(exact, exact, static_cast<mp_bitcnt_t>(-power.q));
+    // exact - approx, in units of 2^q * 10^-min(k, 0)
+    mpz_sub(difference, exact, approx);
+    ASSERT_GE(mpz_sgn(difference), 0) << "10^" << k << " rounded up";
+    mpz_ui_pow_ui(exact, 10, static_cast<unsigned long>(k < 0 ? -k : 0));
+    if (power.q >= 0)
+      mpz_mul_2exp(exact, exact, static_cast<mp_bitcnt_t>(power.q));
+    mpz_mul_ui(exact, exact, 3);
+    ASSERT_LT(mpz_cmp(difference, exact), 0) << "10^" << k;
+    EXPECT_EQ(power.exact, mpz_sgn(difference) == 0) << "10^" << k;
+  }
+  mpz_clears(exact, approx, difference, nullptr);
+}
+
+}  // namespace
