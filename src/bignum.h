@@ -7,6 +7,7 @@
 #define QEFGCVT_SRC_BIGNUM_H
 
 #include <stdint.h>
+#include <string.h>
 
 #include "ldbl_bits.h"
 
@@ -95,21 +96,32 @@ inline uint32_t div_chunk(uint32_t hi, uint32_t lo, uint32_t *rem) {
   return q1;
 }
 
-// Writes the nine decimal digits of x < 10^9, leading zeros included.
-// Divisions by constants compile to multiplies on both ABIs.
-inline void put_digits4(char *p, uint32_t v) {  // v < 10^4
-  const uint32_t hi = v / 100, lo = v % 100;
-  p[0] = char('0' + hi / 10);
-  p[1] = char('0' + hi % 10);
-  p[2] = char('0' + lo / 10);
-  p[3] = char('0' + lo % 10);
-}
+// "00" to "99", for writing digits two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536"
+    "37383940414243444546474849505152535455565758596061626364656667686970717273"
+    "7475767778798081828384858687888990919293949596979899";
+
+// Writes the nine decimal digits of x < 10^9, leading zeros included.  The
+// first digit by one division; the other eight from r = x mod 10^8 as the
+// 32-bit fraction F = floor(r * M / 2^25) + 1, M = ceil(2^57 / 10^8), which
+// exceeds r * 2^32 / 10^8 by at most 1 + 10^8 (M - 2^57 / 10^8) / 2^25 <
+// 1.71 and stays below 2^32.  Each step F * 100 then brings the next two
+// digits above bit 32: an error under 2^32 / 10^8 > 42 units can't reach
+// them.  A test checks every r.
 inline void put_chunk(char *p, uint32_t x) {
-  const uint32_t top = x / 100000000u;  // the one digit above 10^8
-  const uint32_t rest = x - top * 100000000u;
-  p[0] = char('0' + top);
-  put_digits4(p + 1, rest / 10000);
-  put_digits4(p + 5, rest % 10000);
+  constexpr uint32_t kTop = 100000000u;          // 10^8
+  constexpr uint32_t kReciprocal = 1441151881u;  // ceil(2^57 / 10^8)
+  const uint32_t first = x / kTop;
+  const uint32_t r = x - first * kTop;
+  uint32_t fraction = uint32_t((uint64_t{r} * kReciprocal) >> 25) + 1;
+  p[0] = char('0' + first);
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    const uint64_t t = uint64_t{fraction} * 100u;
+    memcpy(p + 1 + 2 * i, kDigitPairs + 2 * (t >> 32), 2);
+    fraction = uint32_t(t);
+  }
 }
 // Number of significant digits of 0 < x < 10^9.
 inline int chunk_length(uint32_t x) {

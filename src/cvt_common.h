@@ -47,9 +47,11 @@ inline int write_zeros(uint64_t want, uint64_t room, char *buf) {
 }
 
 // `n` >= 1 significant digits of a finite non-zero value; returns decpt.
-inline int write_significant(const LdblValue &v, uint64_t n, char *buf) {
-  const RoundedDigits r =
-      round_digits(v.m, v.e2, n, current_magnitude_rounding(v.negative), buf);
+// `dexp` is the value's decimal exponent if known.
+inline int write_significant(const LdblValue &v, uint64_t n, char *buf,
+                             int32_t dexp = kExponentUnknown) {
+  const RoundedDigits r = round_digits(
+      v.m, v.e2, n, current_magnitude_rounding(v.negative), buf, dexp);
   buf[n] = '\0';
   return r.decimal_exponent + (r.carry ? 1 : 0);
 }

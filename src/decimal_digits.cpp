@@ -235,17 +235,19 @@ int32_t decimal_exponent(uint64_t m, int32_t e2) {
 }
 
 RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
-                           MagRound dir, char *out) {
+                           MagRound dir, char *out, int32_t dexp) {
   RoundedDigits res;
   if (count >= 1 && count <= uint64_t{kFastMaxDigits} &&
-      fast_round_digits(m, e2, int(count), dir, out, &res))
+      fast_round_digits(m, e2, int(count), dir, out, &res, dexp))
     return res;
   // The exact engine works on numbers of about |e2| bits, the wide path on
   // ones of 32 * limbs bits: take the smaller.
   const int limbs = wide_fraction_limbs(count);
   const int32_t magnitude = e2 < 0 ? -e2 : e2;
   if (limbs != 0 && magnitude > 32 * limbs &&
-      wide_round_digits(m, e2, decimal_exponent(m, e2), count, dir, out, &res))
+      wide_round_digits(m, e2,
+                        dexp != kExponentUnknown ? dexp : decimal_exponent(m, e2),
+                        count, dir, out, &res))
     return res;
   return exact_round_digits(m, e2, count, dir, out);
 }

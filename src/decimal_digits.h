@@ -48,8 +48,12 @@ struct RoundedDigits {
 // Tries the fast path (up to kFastMaxDigits digits), then the wide path
 // where it works on smaller numbers than the exact engine, then the exact
 // engine, which decides every case.
+// `dexp` is decimal_exponent(m, e2) when the caller knows it already, else
+// kExponentUnknown.
+inline constexpr int32_t kExponentUnknown = INT32_MIN;
 RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
-                           MagRound dir, char *out);
+                           MagRound dir, char *out,
+                           int32_t dexp = kExponentUnknown);
 
 }  // namespace qefgcvt_detail
 

@@ -1,98 +1,75 @@
 // Scaling by a truncated power of ten.
 //
-// For n significant digits of v = m * 2^e2 take k = n - d, where d is the
-// decimal exponent estimated from the binary one, so that v * 10^k lies in
-// [10^(n-1), 10^(n+1)).  10^k ~ p * 2^q with p short of 10^k * 2^-q by less
-// than 3 units (one from the table, under two from scaling that error by
-// 5^r / 2^drop, one from the final truncation), a relative 3 * 2^-191; the
-// product m * p is exact.  Below 10^41 the scaled value is thus low by less
-// than 10^41 * 3 * 2^-191 < 2^-53 of its last digit: plenty to round
-// correctly except when the value sits that close to a rounding boundary (a
-// tie, or an exact result in a directed mode); such values go to the exact
-// engine.  When p is the power itself nothing is approximate and every case
-// is decided here.
+// For n significant digits of v = m * 2^e2 take k = n - d, d the decimal
+// exponent of v, so that v * 10^k lies in [10^(n-1), 10^n).  With
+// 10^k ~ p * 2^q (fast_digits.h: p short by under 4 units, a relative
+// 4 * 2^(1 - 32 Limbs)) the exact product m * p is v * 10^k less a small
+// error: below 10^n at most 10^n * 2^(3 - 32 Limbs) of the last digit.  That decides the rounding
+// except when the value sits that close to a rounding boundary (a tie, or an
+// exact result in a directed mode); such values go to the exact engine.
+// When p is the power itself nothing is approximate and every case is
+// decided here.
+//
+// Two widths: a 128-bit power up to kShortDigits digits, a 192-bit one up to
+// kFastMaxDigits.
 
 #include "fast_digits.h"
 
 #include <string.h>
 
-#include "bignum.h"
-
 namespace qefgcvt_detail {
 
 namespace {
 
-constexpr int kProductLimbs = 2 + kPow10Limbs;  // 64 x 192 bits
-constexpr int kProductBits = 32 * kProductLimbs;
-// v * 10^k < 10^(kFastMaxDigits + 1) < 2^137: the integer part fits in five
-// limbs; the fraction is read as a 64-bit window below the point.
-constexpr int kIntegerLimbs = 5;
-constexpr int kMaxIntegerBits = 137;
-static_assert(kMaxIntegerBits <= 32 * kIntegerLimbs);
-// Error of the fraction window, in units of 2^-64 of the last digit: the
-// scaling's 2^-53 (2^11 units) plus one for the window's own truncation,
-// rounded up to a power of two.
-constexpr uint64_t kFractionSlack = uint64_t{1} << 12;
 constexpr uint64_t kHalf = uint64_t{1} << 63;
+
+// One width of the path: powers of PowLimbs limbs for up to MaxDigits digits,
+// the scaled value's integer part in IntLimbs limbs.
+template <int PowLimbs, int MaxDigits, int IntLimbs>
+struct Width {
+  static constexpr int kPowLimbs = PowLimbs;
+  static constexpr int kMaxDigits = MaxDigits;
+  static constexpr int kIntLimbs = IntLimbs;
+  static constexpr int kProductLimbs = PowLimbs + 2;  // times 64 bits
+  // Error of the 64-bit fraction window below the point, in units of 2^-64
+  // of the last digit: the scaling's (see above) plus one for the window's
+  // own truncation, rounded up to a power of two.
+  static uint64_t slack();
+};
+
+// Up to 9 digits: 10^9 < 2^29.9 fits one limb; 10^9 * 2^(3 - 96) < 2^-63.1
+// of the last digit, 1.9 units: 2^2.
+using NineWidth = Width<3, 9, 1>;
+template <>
+uint64_t NineWidth::slack() {
+  return uint64_t{1} << 2;
+}
+// Up to 18 digits: 10^18 < 2^59.8 fits two limbs; 10^18 * 2^(3 - 128) <
+// 2^-65.2 of the last digit, under a unit: 2^2.
+using EighteenWidth = Width<4, 18, 2>;
+template <>
+uint64_t EighteenWidth::slack() {
+  return uint64_t{1} << 2;
+}
+// 10^21 < 2^69.8 needs three limbs; 10^21 * 2^(3 - 128) < 2^-55.2 of the
+// last digit, 2^8.8 units: 2^10.
+constexpr int kShortDigits = 21;
+using ShortWidth = Width<4, kShortDigits, 3>;
+template <>
+uint64_t ShortWidth::slack() {
+  return uint64_t{1} << 10;
+}
+// 10^40 < 2^132.9 needs five limbs; 10^40 * 2^(3 - 192) < 2^-56.1 of the
+// last digit, 2^7.9 units: 2^9.
+using LongWidth = Width<6, kFastMaxDigits, 5>;
+template <>
+uint64_t LongWidth::slack() {
+  return uint64_t{1} << 9;
+}
 
 // floor(log10(2^x)) + 1 is the decimal exponent of 2^x; a test checks the
 // whole range against exact arithmetic.
 int32_t decimal_exponent_of_pow2(int32_t x) { return floor_log10_pow2(x) + 1; }
-
-// 5^r for r < kPow10Stride.
-uint64_t pow5(int r) {
-  uint64_t result = 1;
-  while (r-- > 0) result *= 5;
-  return result;
-}
-
-// out[i] = bits [pos + 32 i, pos + 32 i + 32) of x[0 .. limbs), pos >= 0,
-// zeros above the top: one shift for all the limbs.
-void extract_limbs(const uint32_t *x, int limbs, int pos, uint32_t *out,
-                   int n) {
-  const int w = pos / 32, b = pos % 32;
-  for (int i = 0; i < n; ++i) {
-    const uint64_t lo = w + i < limbs ? x[w + i] : 0;
-    const uint64_t hi = w + i + 1 < limbs ? x[w + i + 1] : 0;
-    out[i] = uint32_t(((hi << 32) | lo) >> b);
-  }
-}
-
-bool any_bits_below(const uint32_t *x, int pos) {
-  for (int limb = 0; limb < pos / 32; ++limb)
-    if (x[limb] != 0) return true;
-  return pos % 32 != 0 && (x[pos / 32] & ((uint32_t{1} << (pos % 32)) - 1)) != 0;
-}
-
-// Divides (top * 2^64 + *fraction) by 10, top < 10, in 16-bit steps that
-// need no 64-bit division (a libcall on i386).
-void fold_digit_into_fraction(uint32_t top, uint64_t *fraction) {
-  uint64_t quotient = 0;
-  uint32_t remainder = top;
-  for (int shift = 48; shift >= 0; shift -= 16) {
-    const uint32_t part =
-        remainder << 16 | uint32_t(*fraction >> shift & 0xffff);
-    quotient |= uint64_t{part / 10} << shift;
-    remainder = part % 10;
-  }
-  *fraction = quotient;
-}
-
-// out = p * f, exactly.
-void multiply_by_u64(const uint32_t p[kPow10Limbs], uint64_t f,
-                     uint32_t out[kProductLimbs]) {
-  const uint32_t f_limbs[2] = {uint32_t(f), uint32_t(f >> 32)};
-  for (int i = 0; i < kProductLimbs; ++i) out[i] = 0;
-  for (int i = 0; i < 2; ++i) {
-    uint32_t carry = 0;
-    for (int j = 0; j < kPow10Limbs; ++j) {
-      const uint64_t t = uint64_t{f_limbs[i]} * p[j] + out[i + j] + carry;
-      out[i + j] = uint32_t(t);
-      carry = uint32_t(t >> 32);
-    }
-    out[i + kPow10Limbs] = carry;
-  }
-}
 
 // Adds one to the decimal digits out[0..n); true if all were nines.
 bool increment_digits(char *out, int n) {
@@ -107,139 +84,152 @@ bool increment_digits(char *out, int n) {
   return true;
 }
 
-}  // namespace
-
-Pow10 pow10_truncated(int32_t k) {
-  const int index = (k - kPow10MinExp) / kPow10Stride;
-  const int r = (k - kPow10MinExp) % kPow10Stride;
-  const Pow10Entry &base = kPow10Table[index];
-  Pow10 result;
-  if (r == 0) {
-    memcpy(result.p, base.p, sizeof result.p);
-    result.q = base.q;
-    result.exact = base.exact;
-    return result;
+// 10^k from the direct table where it has the power, else rebuilt.
+template <int Limbs>
+TruncatedPow10<Limbs> power_of_ten(int32_t k) {
+  if constexpr (Limbs <= kShortPow10Limbs) {
+    // The top limbs of the direct entry: short by under 1 unit there, and
+    // by under 1 more for any limbs dropped.
+    if (k >= kShortPow10MinExp && k <= kShortPow10MaxExp) {
+      constexpr int kDropped = kShortPow10Limbs - Limbs;
+      const ShortPow10Entry &entry = kShortPow10Table[k - kShortPow10MinExp];
+      TruncatedPow10<Limbs> result;
+      bool exact = entry.exact;
+      for (int i = 0; i < kDropped; ++i) exact = exact && entry.p[i] == 0;
+      for (int i = 0; i < Limbs; ++i) result.p[i] = entry.p[kDropped + i];
+      result.q = entry.q + 32 * kDropped;
+      result.exact = exact;
+      return result;
+    }
   }
-  // 10^k = 10^(k - r) * 5^r * 2^r: multiply by 5^r, keep the top 192 bits.
-  uint32_t wide[kProductLimbs];
-  multiply_by_u64(base.p, pow5(r), wide);
-  int top = kProductLimbs - 1;
-  while (wide[top] == 0) --top;
-  const int bits = top * 32 + bit_length32(wide[top]);
-  const int drop = bits - kPow10Bits;
-  extract_limbs(wide, kProductLimbs, drop, result.p, kPow10Limbs);
-  result.q = base.q + r + drop;
-  result.exact = base.exact && !any_bits_below(wide, drop);
-  return result;
+  return truncated_pow10<Limbs>(k);
 }
 
-int fast_at_least_pow10(uint64_t m, int32_t e2, int32_t p) {
-  const int lead_zeros = __builtin_clzll(m);
-  m <<= lead_zeros;
-  e2 -= lead_zeros;
-  // v = m * 2^(q + sh) with m in [2^63, 2^64); 10^p in [P, P + 3) * 2^q with
-  // P in [2^191, 2^192) (a test checks the 3 units).
-  const Pow10 power = pow10_truncated(p);
-  const int32_t sh = e2 - power.q;
-  // v < 2^(q + sh + 64) <= 2^(q + 191) <= P * 2^q: below.
-  if (sh + 64 <= kPow10Bits - 1) return 0;
-  // v >= 2^(q + sh + 63) >= 2^(q + 193) > (P + 3) * 2^q: at least.
-  if (sh + 63 >= kPow10Bits + 1) return 1;
-  // sh is 128 or 129: compare m * 2^sh with P limb by limb, from the top.
-  constexpr int kLimbs = kPow10Limbs + 1;  // m * 2^129 < 2^193
-  uint32_t v[kLimbs] = {};
-  const uint64_t lo = m << (sh - 128), hi = sh > 128 ? m >> 63 : 0;
-  v[4] = uint32_t(lo);
-  v[5] = uint32_t(lo >> 32);
-  v[6] = uint32_t(hi);
-  // d = v - P as a signed multi-limb comparison against 0 and 3.
-  uint32_t diff[kLimbs];
+// out[i] = bits [pos + 32 i, pos + 32 i + 32) of x, which has limbs enough.
+template <int Count>
+inline void read_bits(const uint32_t *x, int pos, uint32_t *out) {
+  const uint32_t *from = x + pos / 32;
+  const unsigned shift = unsigned(pos % 32);
+  // 32-bit shifts only (a 64-bit one costs a branch or cmov on i386); the
+  // upper limb moves by 32 - shift in two steps, which is 32 when shift is 0.
+#pragma GCC unroll 8
+  for (int i = 0; i < Count; ++i)
+    out[i] = from[i] >> shift | from[i + 1] << 1 << (31 - shift);
+}
+
+// 10^i for i <= 9, the bounds of a chunk's digit count.
+constexpr uint32_t kChunkPow10[kChunkDigits + 1] = {
+    1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u,
+    1000000000u};
+
+// The n decimal digits of x < 10^n, n <= 9, leading zeros included.
+inline void put_digits(char *p, uint32_t x, int n) {
+  while (n >= 2) {
+    const uint32_t pair = x % 100;
+    x /= 100;
+    n -= 2;
+    memcpy(p + n, kDigitPairs + 2 * pair, 2);
+  }
+  if (n != 0) p[0] = char('0' + x);
+}
+
+// fast_at_least_pow10() for m in [2^63, 2^64).
+inline int at_least_pow10_normalised(uint64_t m, int32_t e2, int32_t p) {
+  // v = m * 2^e2 with m in [2^63, 2^64); 10^p in [P, P + 4) * 2^q with P in
+  // [2^63, 2^64) and 10^p * 2^-q below 2^64 itself.
+  const TruncatedPow10<2> power = power_of_ten<2>(p);
+  if (e2 != power.q) return e2 > power.q ? 1 : 0;
+  const uint64_t top = uint64_t{power.p[1]} << 32 | power.p[0];
+  if (m < top) return 0;
+  if (power.exact || m - top >= 4) return 1;
+
+  // Within four units of the power's top 64 bits: compare m * 2^64 with the
+  // full 192-bit power, 10^p in [P6, P6 + 3) * 2^q6, q6 = q - 128.
+  const Pow10 wide = pow10_truncated(p);
+  uint32_t v[kPow10Limbs] = {0, 0, 0, 0, uint32_t(m), uint32_t(m >> 32)};
+  uint32_t difference[kPow10Limbs];
   int64_t borrow = 0;
-  for (int i = 0; i < kLimbs; ++i) {
-    const int64_t t = int64_t{v[i]} - (i < kPow10Limbs ? int64_t{power.p[i]} : 0) +
-                      borrow;
-    diff[i] = uint32_t(t);
+  for (int i = 0; i < kPow10Limbs; ++i) {
+    const int64_t t = int64_t{v[i]} - int64_t{wide.p[i]} + borrow;
+    difference[i] = uint32_t(t);
     borrow = t >> 32;
   }
-  if (borrow < 0) return 0;  // v < P * 2^q <= 10^p
-  if (power.exact) return 1;
-  bool big = diff[0] >= 3;
-  for (int i = 1; i < kLimbs && !big; ++i) big = diff[i] != 0;
-  return big ? 1 : -1;  // v >= (P + 3) * 2^q > 10^p, or undecided
+  if (borrow < 0) return 0;  // v < P6 * 2^q6 <= 10^p
+  if (wide.exact) return 1;
+  bool clear = difference[0] >= 3;
+  for (int i = 1; i < kPow10Limbs && !clear; ++i) clear = difference[i] != 0;
+  return clear ? 1 : -1;  // v >= (P6 + 3) * 2^q6 > 10^p, or undecided
 }
 
-bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
-                       char *out, RoundedDigits *result) {
-  // Normalise the significand so that v lies in [2^(e2+63), 2^(e2+64)).
-  const int lead_zeros = __builtin_clzll(m);
-  m <<= lead_zeros;
-  e2 -= lead_zeros;
-  const int32_t estimate = decimal_exponent_of_pow2(e2 + 63);
-  const int32_t k = count - estimate;
+template <class W>
+bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
+                         char *out, RoundedDigits *result, int32_t exponent) {
+  if (exponent == kExponentUnknown) {
+    // v = m * 2^e2 with m normalised: v in [2^(e2+63), 2^(e2+64)), so its
+    // decimal exponent is the estimate for 2^(e2+63) or one more.
+    exponent = decimal_exponent_of_pow2(e2 + 63);
+    const int at_least = at_least_pow10_normalised(m, e2, exponent);
+    if (at_least < 0) return false;
+    exponent += at_least;
+  }
+  // v * 10^k in [10^(count-1), 10^count).
+  const int32_t k = count - exponent;
   if (k < kPow10MinExp || k > kPow10MaxExp) return false;
-  const Pow10 power = pow10_truncated(k);
+  const TruncatedPow10<W::kPowLimbs> power = power_of_ten<W::kPowLimbs>(k);
 
-  uint32_t product[kProductLimbs];
-  multiply_by_u64(power.p, m, product);
-  // v * 10^k = product * 2^(e2 + q): `point` fraction bits.
+  // Zero limbs above the product let the reads below run unchecked.
+  constexpr int kPadding = W::kIntLimbs + 1;
+  uint32_t product[size_t{W::kProductLimbs + kPadding}];
+  multiply_limbs_u64<W::kPowLimbs>(power.p, m, product);
+  for (int i = W::kProductLimbs; i < W::kProductLimbs + kPadding; ++i)
+    product[i] = 0;
+  // v * 10^k = product * 2^(e2 + q): `point` fraction bits, and the integer
+  // part must fit its limbs.
   const int point = -(e2 + power.q);
-  if (point < 64 || point > kProductBits ||
-      kProductBits - point > kMaxIntegerBits)
+  if (point < 64 || point > 32 * W::kProductLimbs ||
+      32 * W::kProductLimbs - point > 32 * W::kIntLimbs)
     return false;
+  uint32_t integer[size_t{W::kIntLimbs}];
+  read_bits<W::kIntLimbs>(product, point, integer);
+  uint32_t window[2];
+  read_bits<2>(product, point - 64, window);
+  const uint64_t fraction = uint64_t{window[1]} << 32 | window[0];
 
-  uint32_t integer[kIntegerLimbs];
-  extract_limbs(product, kProductLimbs, point, integer, kIntegerLimbs);
-  uint32_t fraction_limbs[2];
-  extract_limbs(product, kProductLimbs, point - 64, fraction_limbs, 2);
-  uint64_t fraction = uint64_t{fraction_limbs[1]} << 32 | fraction_limbs[0];
-  const bool sticky = any_bits_below(product, point - 64);
-
-  // The integer's decimal digits, nine at a time from the bottom.
-  char digits[kIntegerLimbs * kChunkDigits + 1];
-  int chunks = 0;
-  uint32_t chunk_values[kIntegerLimbs + 1];
-  int limbs = kIntegerLimbs;
-  while (limbs > 0 && integer[limbs - 1] == 0) --limbs;
-  while (limbs > 0) {
+  // count digits, nine at a time from the bottom; the top chunk holds the
+  // rest.  A product just short of 10^(count-1) (an inexact power of ten
+  // and a value at or next to one) has a digit too few: undecided.
+  const int chunks = (count + kChunkDigits - 1) / kChunkDigits;
+  const int top_digits = count - kChunkDigits * (chunks - 1);
+  uint32_t chunk_values[size_t{W::kIntLimbs + 1}];
+  int limbs = W::kIntLimbs;
+  for (int c = 0; c < chunks - 1; ++c) {
+    while (limbs > 0 && integer[limbs - 1] == 0) --limbs;
     uint32_t remainder = 0;
     for (int i = limbs - 1; i >= 0; --i)
       integer[i] = div_chunk(remainder, integer[i], &remainder);
-    chunk_values[chunks++] = remainder;
-    while (limbs > 0 && integer[limbs - 1] == 0) --limbs;
+    chunk_values[c] = remainder;
   }
-  if (chunks == 0) return false;
-  int length = 0;
-  char top_digits[kChunkDigits];
-  put_chunk(top_digits, chunk_values[chunks - 1]);
-  const int top_length = chunk_length(chunk_values[chunks - 1]);
-  memcpy(digits, top_digits + kChunkDigits - top_length, size_t(top_length));
-  length = top_length;
-  for (int c = chunks - 2; c >= 0; --c, length += kChunkDigits)
-    put_chunk(digits + length, chunk_values[c]);
-
-  // The estimate is the decimal exponent of 2^(e2+63); v may reach the next
-  // decade, leaving one digit too many.  Fewer than count digits means the
-  // product fell just short of a power of ten: undecided.
-  int32_t exponent = estimate;
-  if (length == count + 1) {
-    fold_digit_into_fraction(uint32_t(digits[count] - '0'), &fraction);
-    ++exponent;
-  } else if (length != count) {
+  for (int i = 1; i < W::kIntLimbs; ++i)
+    if (integer[i] != 0) return false;
+  const uint32_t top = integer[0];
+  if (top < kChunkPow10[top_digits - 1] || top >= kChunkPow10[top_digits])
     return false;
-  }
+  put_digits(out, top, top_digits);
+  for (int c = chunks - 2, at = top_digits; c >= 0; --c, at += kChunkDigits)
+    put_chunk(out + at, chunk_values[c]);
 
   bool round_up;
   if (power.exact) {
     // The product is v * 10^k itself: decide exactly.
-    const bool above_zero = fraction != 0 || sticky;
+    const bool sticky = any_bits_below(product, point - 64);
     switch (dir) {
       case MagRound::nearest_even:
-        round_up = fraction > kHalf || (fraction == kHalf && sticky) ||
-                   (fraction == kHalf && !sticky &&
-                    (digits[count - 1] - '0') % 2 != 0);
+        round_up = fraction > kHalf ||
+                   (fraction == kHalf &&
+                    (sticky || (out[count - 1] - '0') % 2 != 0));
         break;
       case MagRound::away:
-        round_up = above_zero;
+        round_up = fraction != 0 || sticky;
         break;
       default:
         round_up = false;
@@ -248,14 +238,15 @@ bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   } else {
     // The true fraction lies in [fraction, fraction + slack): decide only
     // when no boundary falls in that interval.
-    if (fraction < kFractionSlack || fraction > ~uint64_t{0} - kFractionSlack)
-      return false;
+    const uint64_t slack = W::slack();
+    if (fraction > ~uint64_t{0} - slack) return false;
     switch (dir) {
       case MagRound::nearest_even:
-        if (fraction > kHalf - kFractionSlack && fraction <= kHalf) return false;
+        if (fraction > kHalf - slack && fraction <= kHalf) return false;
         round_up = fraction > kHalf;
         break;
       case MagRound::away:
+        if (fraction < slack) return false;  // it may be exactly zero
         round_up = true;
         break;
       default:
@@ -264,10 +255,33 @@ bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
     }
   }
 
-  memcpy(out, digits, size_t(count));
   result->decimal_exponent = exponent;
   result->carry = round_up && increment_digits(out, count);
   return true;
+}
+
+}  // namespace
+
+int fast_at_least_pow10(uint64_t m, int32_t e2, int32_t p) {
+  const int lead_zeros = __builtin_clzll(m);
+  return at_least_pow10_normalised(m << lead_zeros, e2 - lead_zeros, p);
+}
+
+bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
+                       char *out, RoundedDigits *result, int32_t dexp) {
+  const int lead_zeros = __builtin_clzll(m);
+  m <<= lead_zeros;
+  e2 -= lead_zeros;
+  if (count <= NineWidth::kMaxDigits)
+    return scaled_round_digits<NineWidth>(m, e2, count, dir, out, result,
+                                          dexp);
+  if (count <= EighteenWidth::kMaxDigits)
+    return scaled_round_digits<EighteenWidth>(m, e2, count, dir, out, result,
+                                              dexp);
+  if (count <= kShortDigits)
+    return scaled_round_digits<ShortWidth>(m, e2, count, dir, out, result,
+                                           dexp);
+  return scaled_round_digits<LongWidth>(m, e2, count, dir, out, result, dexp);
 }
 
 }  // namespace qefgcvt_detail

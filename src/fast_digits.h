@@ -1,24 +1,114 @@
 // The fast path of the digit engine: up to kFastMaxDigits significant digits
-// from the 64-bit significand times a truncated 192-bit power of ten.
+// from the 64-bit significand times a truncated power of ten.
 #ifndef QEFGCVT_SRC_FAST_DIGITS_H
 #define QEFGCVT_SRC_FAST_DIGITS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include "bignum.h"
 #include "decimal_digits.h"
 #include "pow10_table.h"
 #include "rounding_mode.h"
 
 namespace qefgcvt_detail {
 
-// 10^k as p * 2^q, p in [2^191, 2^192) rounded toward zero, for k in
-// [kPow10MinExp, kPow10MaxExp]: a table entry times a power of five.
-struct Pow10 {
-  uint32_t p[kPow10Limbs];
+// 10^k as p * 2^q, p in [2^(32 Limbs - 1), 2^(32 Limbs)) rounded toward
+// zero, for k in [kPow10MinExp, kPow10MaxExp]: the top limbs of a table
+// entry times a power of five.  p falls short of 10^k * 2^-q by less than 3
+// units with all six limbs (under 1 from the table, under 2 from scaling
+// that by 5^r / 2^drop < 2, under 1 from the final truncation) and by less
+// than 4 with fewer (the dropped table limbs add under 2^-64 of a unit
+// before scaling); a test checks every k at every width used.
+template <int Limbs>
+struct TruncatedPow10 {
+  uint32_t p[static_cast<size_t>(Limbs)];
   int32_t q;
-  bool exact;
+  bool exact;  // p * 2^q is the power itself
 };
-Pow10 pow10_truncated(int32_t k);
+
+constexpr uint64_t kPow5[kPow10Stride] = {
+    1u, 5u, 25u, 125u, 625u, 3125u, 15625u, 78125u, 390625u, 1953125u,
+    9765625u, 48828125u, 244140625u, 1220703125u, 6103515625u,
+    30517578125u, 152587890625u, 762939453125u, 3814697265625u,
+    19073486328125u, 95367431640625u, 476837158203125u, 2384185791015625u,
+    11920928955078125u, 59604644775390625u, 298023223876953125u,
+    1490116119384765625u};
+static_assert(kPow5[kPow10Stride - 1] == pow_u64(5, kPow10Stride - 1));
+
+// out[0 .. N + 2) = p[0 .. N) * f, exactly.
+template <int N>
+inline void multiply_limbs_u64(const uint32_t *p, uint64_t f, uint32_t *out) {
+  const uint32_t f0 = uint32_t(f), f1 = uint32_t(f >> 32);
+  uint32_t carry = 0;
+#pragma GCC unroll 8
+  for (int j = 0; j < N; ++j) {
+    const uint64_t t = uint64_t{f0} * p[j] + carry;
+    out[j] = uint32_t(t);
+    carry = uint32_t(t >> 32);
+  }
+  out[N] = carry;
+  carry = 0;
+#pragma GCC unroll 8
+  for (int j = 0; j < N; ++j) {
+    const uint64_t t = uint64_t{f1} * p[j] + out[j + 1] + carry;
+    out[j + 1] = uint32_t(t);
+    carry = uint32_t(t >> 32);
+  }
+  out[N + 1] = carry;
+}
+
+// out[i] = bits [pos + 32 i, pos + 32 i + 32) of x[0 .. Limbs), for
+// i < Count, zeros above the top; pos >= 0.
+template <int Limbs, int Count>
+inline void extract_limbs(const uint32_t *x, int pos, uint32_t *out) {
+  const int w = pos / 32, b = pos % 32;
+  for (int i = 0; i < Count; ++i) {
+    const uint64_t lo = w + i < Limbs ? x[w + i] : 0;
+    const uint64_t hi = w + i + 1 < Limbs ? x[w + i + 1] : 0;
+    out[i] = uint32_t(((hi << 32) | lo) >> b);
+  }
+}
+
+// Whether any of the bits below `pos` of x is set.
+inline bool any_bits_below(const uint32_t *x, int pos) {
+  for (int limb = 0; limb < pos / 32; ++limb)
+    if (x[limb] != 0) return true;
+  return pos % 32 != 0 &&
+         (x[pos / 32] & ((uint32_t{1} << (pos % 32)) - 1)) != 0;
+}
+
+template <int Limbs>
+inline TruncatedPow10<Limbs> truncated_pow10(int32_t k) {
+  static_assert(Limbs >= 2 && Limbs <= kPow10Limbs);
+  constexpr int kDropped = kPow10Limbs - Limbs;  // low table limbs unused
+  const int offset = k - kPow10MinExp;
+  const Pow10Entry &base = kPow10Table[offset / kPow10Stride];
+  const int r = offset % kPow10Stride;
+  TruncatedPow10<Limbs> result;
+  bool exact = base.exact;
+  for (int i = 0; i < kDropped; ++i) exact = exact && base.p[i] == 0;
+  if (r == 0) {
+    for (int i = 0; i < Limbs; ++i) result.p[i] = base.p[kDropped + i];
+    result.q = base.q + 32 * kDropped;
+    result.exact = exact;
+    return result;
+  }
+  // 10^k = 10^(k - r) * 5^r * 2^r: multiply by 5^r, keep the top limbs.
+  uint32_t wide[static_cast<size_t>(Limbs + 2)];
+  multiply_limbs_u64<Limbs>(base.p + kDropped, kPow5[r], wide);
+  const int top = wide[Limbs + 1] != 0 ? Limbs + 1 : Limbs;
+  const int drop = (top - Limbs) * 32 + bit_length32(wide[top]);
+  extract_limbs<Limbs + 2, Limbs>(wide, drop, result.p);
+  result.q = base.q + 32 * kDropped + r + drop;
+  result.exact = exact && !any_bits_below(wide, drop);
+  return result;
+}
+
+using Pow10 = TruncatedPow10<kPow10Limbs>;
+inline Pow10 pow10_truncated(int32_t k) {
+  return truncated_pow10<kPow10Limbs>(k);
+}
 
 // Whether m * 2^e2 (m != 0) is at least 10^p, for 10^-1 <= m 2^e2 / 10^p
 // < 10 and p in [kPow10MinExp, kPow10MaxExp]: 1 if so, 0 if not, -1 when
@@ -29,8 +119,10 @@ int fast_at_least_pow10(uint64_t m, int32_t e2, int32_t p);
 // decides the rounding.  Returns false, having written nothing reliable,
 // when the value lies too close to a rounding boundary to tell; the exact
 // engine then decides.
+// `dexp` as for round_digits().
 bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
-                       char *out, RoundedDigits *result);
+                       char *out, RoundedDigits *result,
+                       int32_t dexp = kExponentUnknown);
 
 }  // namespace qefgcvt_detail
 

@@ -24,15 +24,35 @@ struct Pow10Entry {
 // value, 1.19e4932) up to 40 + 4950 (the smallest subnormal is 3.6e-4951);
 // the decimal exponent compares values with 10^p for p from -4950 (the
 // estimate for the smallest subnormal) to 4932.
-inline constexpr int kFastMaxDigits = 40;
-inline constexpr int kPow10MinExp = -4950;
-inline constexpr int kPow10MaxExp = kFastMaxDigits + 4950;
+// The table starts at a multiple of the stride below -4950, so that 10^0 is
+// stored and every power from 10^0 up to 10^55 comes out exact.
 // 5^26 < 2^61 keeps the rebuilding factor in one 64-bit word.
+inline constexpr int kFastMaxDigits = 40;
 inline constexpr int kPow10Stride = 27;
+inline constexpr int kPow10MinExp = -184 * kPow10Stride;  // -4968
+inline constexpr int kPow10MaxExp = kFastMaxDigits + 4950;
+static_assert(kPow10MinExp <= -4950 && kPow10MinExp > -4950 - kPow10Stride);
 inline constexpr int kPow10Count =
     (kPow10MaxExp - kPow10MinExp) / kPow10Stride + 1;
 
 extern const Pow10Entry kPow10Table[kPow10Count];
+
+// The powers that values of everyday magnitudes meet with up to 21 digits
+// (k = n - d for 1e-40 < v < 1e48), stored whole at 128 bits so that the
+// most common conversions skip the rebuilding multiplication.
+inline constexpr int kShortPow10Limbs = 4;
+inline constexpr int kShortPow10MinExp = -48;
+inline constexpr int kShortPow10MaxExp = 80;
+inline constexpr int kShortPow10Count =
+    kShortPow10MaxExp - kShortPow10MinExp + 1;
+
+struct ShortPow10Entry {
+  uint32_t p[kShortPow10Limbs];
+  int16_t q;
+  bool exact;
+};
+
+extern const ShortPow10Entry kShortPow10Table[kShortPow10Count];
 
 }  // namespace qefgcvt_detail
 

@@ -63,10 +63,10 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
     return kNoFit;
   }
   if (uint64_t(count) > room) {
-    *decpt = write_significant(v, room, buf);
+    *decpt = write_significant(v, room, buf, dexp);
     return kNoFit;
   }
-  *decpt = write_significant(v, uint64_t(count), buf);
+  *decpt = write_significant(v, uint64_t(count), buf, dexp);
   if (*decpt == dexp) return kOk;
   // A carry made R = 10^count: one more digit, if it fits.
   if (uint64_t(count) == room) return kNoFit;

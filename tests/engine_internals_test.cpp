@@ -108,7 +108,9 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
   mpz_t num, den, scaled, m_z, vnum, vden;
   mpz_inits(num, den, scaled, m_z, vnum, vden, nullptr);
   int undecided = 0;
-  for (int p = kPow10MinExp; p <= 4932; ++p) {
+  // From the estimate for the smallest subnormal up to the largest value.
+  const int lowest = floor_log10_pow2(kLdblMinE2) + 1;
+  for (int p = lowest; p <= 4932; ++p) {
     // 10^p = num / den
     mpz_ui_pow_ui(num, 10, unsigned(p < 0 ? 0 : p));
     mpz_ui_pow_ui(den, 10, unsigned(p < 0 ? -p : 0));
@@ -273,6 +275,24 @@ TEST(WideDigits, GivesUpOnExactAndTiedTails) {
       continue;
     const ExactDigits e = exact_digits(c.m, c.e2, int(c.count));
     EXPECT_EQ(std::string(out, size_t(c.count)), e.digits);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every value of the eight digits below the first, with each first digit.
+TEST(ChunkDigits, EveryEightDigitTail) {
+  char digits[9];
+  for (uint32_t tail = 0; tail < 100000000u; ++tail) {
+    const uint32_t x = (tail % 10) * 100000000u + tail;
+    qefgcvt_detail::put_chunk(digits, x);
+    uint32_t rest = x;
+    for (int i = 8; i >= 0; --i, rest /= 10)
+      if (digits[i] != char('0' + rest % 10)) {
+        FAIL() << "x = " << x << ": " << std::string(digits, 9);
+      }
   }
 }
 

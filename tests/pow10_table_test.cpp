@@ -35,17 +35,19 @@ TEST(Pow10Facts, Log10OfEveryPowerOfTwo) {
   mpz_clear(power);
 }
 
-TEST(Pow10Facts, EveryRebuiltPowerIsShortByLessThanThreeUnits) {
+// p * 2^q against 10^k: p must fall short, by less than `units` units.
+template <int Limbs>
+void check_rebuilt_powers(int units) {
   mpz_t exact, approx, difference;
   mpz_inits(exact, approx, difference, nullptr);
   for (int k = kPow10MinExp; k <= kPow10MaxExp; ++k) {
-    const Pow10 power = pow10_truncated(k);
+    const TruncatedPow10<Limbs> power = truncated_pow10<Limbs>(k);
     mpz_set_ui(approx, 0);
-    for (int limb = kPow10Limbs - 1; limb >= 0; --limb) {
+    for (int limb = Limbs - 1; limb >= 0; --limb) {
       mpz_mul_2exp(approx, approx, 32);
       mpz_add_ui(approx, approx, power.p[limb]);
     }
-    ASSERT_EQ(mpz_sizeinbase(approx, 2), size_t{kPow10Bits}) << k;
+    ASSERT_EQ(mpz_sizeinbase(approx, 2), size_t{32 * Limbs}) << k;
     // Compare p with 10^k * 2^-q as integers: both sides times 2^max(q, 0)
     // and 10^max(-k, 0).
     mpz_ui_pow_ui(exact, 10, static_cast<unsigned long>(k < 0 ? -k : 0));
@@ -61,11 +63,19 @@ TEST(Pow10Facts, EveryRebuiltPowerIsShortByLessThanThreeUnits) {
     mpz_ui_pow_ui(exact, 10, static_cast<unsigned long>(k < 0 ? -k : 0));
     if (power.q >= 0)
       mpz_mul_2exp(exact, exact, static_cast<mp_bitcnt_t>(power.q));
-    mpz_mul_ui(exact, exact, 3);
-    ASSERT_LT(mpz_cmp(difference, exact), 0) << "10^" << k;
+    mpz_mul_ui(exact, exact, static_cast<unsigned long>(units));
+    ASSERT_LT(mpz_cmp(difference, exact), 0) << "10^" << k << ", " << Limbs
+                                             << " limbs";
     EXPECT_EQ(power.exact, mpz_sgn(difference) == 0) << "10^" << k;
   }
   mpz_clears(exact, approx, difference, nullptr);
+}
+
+TEST(Pow10Facts, EveryRebuiltPowerFallsShortByLessThanItsBound) {
+  check_rebuilt_powers<6>(3);
+  check_rebuilt_powers<4>(4);
+  check_rebuilt_powers<3>(4);
+  check_rebuilt_powers<2>(4);
 }
 
 }  // namespace
