@@ -240,6 +240,12 @@ RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
   if (count >= 1 && count <= uint64_t{kFastMaxDigits} &&
       fast_round_digits(m, e2, int(count), dir, out, &res, dexp))
     return res;
+  return round_digits_beyond_fast(m, e2, count, dir, out, dexp);
+}
+
+RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
+                                       MagRound dir, char *out, int32_t dexp) {
+  RoundedDigits res;
   // The exact engine works on numbers of about |e2| bits, the wide path on
   // ones of 32 * limbs bits: take the smaller.
   const int limbs = wide_fraction_limbs(count);

@@ -54,6 +54,10 @@ inline constexpr int32_t kExponentUnknown = INT32_MIN;
 RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
                            MagRound dir, char *out,
                            int32_t dexp = kExponentUnknown);
+// round_digits() without the fast path, for callers that tried it already.
+RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
+                                       MagRound dir, char *out,
+                                       int32_t dexp = kExponentUnknown);
 
 }  // namespace qefgcvt_detail
 

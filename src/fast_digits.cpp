@@ -84,27 +84,6 @@ bool increment_digits(char *out, int n) {
   return true;
 }
 
-// 10^k from the direct table where it has the power, else rebuilt.
-template <int Limbs>
-TruncatedPow10<Limbs> power_of_ten(int32_t k) {
-  if constexpr (Limbs <= kShortPow10Limbs) {
-    // The top limbs of the direct entry: short by under 1 unit there, and
-    // by under 1 more for any limbs dropped.
-    if (k >= kShortPow10MinExp && k <= kShortPow10MaxExp) {
-      constexpr int kDropped = kShortPow10Limbs - Limbs;
-      const ShortPow10Entry &entry = kShortPow10Table[k - kShortPow10MinExp];
-      TruncatedPow10<Limbs> result;
-      bool exact = entry.exact;
-      for (int i = 0; i < kDropped; ++i) exact = exact && entry.p[i] == 0;
-      for (int i = 0; i < Limbs; ++i) result.p[i] = entry.p[kDropped + i];
-      result.q = entry.q + 32 * kDropped;
-      result.exact = exact;
-      return result;
-    }
-  }
-  return truncated_pow10<Limbs>(k);
-}
-
 // out[i] = bits [pos + 32 i, pos + 32 i + 32) of x, which has limbs enough.
 template <int Count>
 inline void read_bits(const uint32_t *x, int pos, uint32_t *out) {
@@ -122,43 +101,37 @@ constexpr uint32_t kChunkPow10[kChunkDigits + 1] = {
     1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u,
     1000000000u};
 
-// The n decimal digits of x < 10^n, n <= 9, leading zeros included.
-inline void put_digits(char *p, uint32_t x, int n) {
-  while (n >= 2) {
-    const uint32_t pair = x % 100;
-    x /= 100;
-    n -= 2;
-    memcpy(p + n, kDigitPairs + 2 * pair, 2);
+// The n <= 9 digits of x < 10^n.  Up to four by pairs; more through a
+// whole chunk, copied as nine bytes when `room` says nine bytes follow (the
+// bytes past n are overwritten afterwards), else exactly.
+inline void put_leading_digits(char *out, uint32_t x, int n, bool room) {
+  if (n <= 4) {
+    const uint32_t high = x / 100, low = x % 100;
+    if (n > 2) {
+      if (n == 4)
+        memcpy(out, kDigitPairs + 2 * high, 2);
+      else
+        out[0] = char('0' + high);
+      out += n - 2;
+    }
+    if (n == 1)
+      out[0] = char('0' + low);
+    else
+      memcpy(out, kDigitPairs + 2 * low, 2);
+    return;
   }
-  if (n != 0) p[0] = char('0' + x);
-}
-
-// fast_at_least_pow10() for m in [2^63, 2^64).
-inline int at_least_pow10_normalised(uint64_t m, int32_t e2, int32_t p) {
-  // v = m * 2^e2 with m in [2^63, 2^64); 10^p in [P, P + 4) * 2^q with P in
-  // [2^63, 2^64) and 10^p * 2^-q below 2^64 itself.
-  const TruncatedPow10<2> power = power_of_ten<2>(p);
-  if (e2 != power.q) return e2 > power.q ? 1 : 0;
-  const uint64_t top = uint64_t{power.p[1]} << 32 | power.p[0];
-  if (m < top) return 0;
-  if (power.exact || m - top >= 4) return 1;
-
-  // Within four units of the power's top 64 bits: compare m * 2^64 with the
-  // full 192-bit power, 10^p in [P6, P6 + 3) * 2^q6, q6 = q - 128.
-  const Pow10 wide = pow10_truncated(p);
-  uint32_t v[kPow10Limbs] = {0, 0, 0, 0, uint32_t(m), uint32_t(m >> 32)};
-  uint32_t difference[kPow10Limbs];
-  int64_t borrow = 0;
-  for (int i = 0; i < kPow10Limbs; ++i) {
-    const int64_t t = int64_t{v[i]} - int64_t{wide.p[i]} + borrow;
-    difference[i] = uint32_t(t);
-    borrow = t >> 32;
+  char chunk[2 * kChunkDigits] = {};
+  put_chunk(chunk, x);
+  const char *from = chunk + kChunkDigits - n;
+  if (room) {
+    memcpy(out, from, kChunkDigits);
+  } else if (n <= 8) {
+    // Two fixed four-byte copies, overlapping, instead of a library call.
+    memcpy(out, from, 4);
+    memcpy(out + n - 4, from + n - 4, 4);
+  } else {
+    memcpy(out, from, kChunkDigits);
   }
-  if (borrow < 0) return 0;  // v < P6 * 2^q6 <= 10^p
-  if (wide.exact) return 1;
-  bool clear = difference[0] >= 3;
-  for (int i = 1; i < kPow10Limbs && !clear; ++i) clear = difference[i] != 0;
-  return clear ? 1 : -1;  // v >= (P6 + 3) * 2^q6 > 10^p, or undecided
 }
 
 template <class W>
@@ -204,8 +177,15 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   int limbs = W::kIntLimbs;
   for (int c = 0; c < chunks - 1; ++c) {
     while (limbs > 0 && integer[limbs - 1] == 0) --limbs;
+    if (limbs == 0) return false;
+    // A top limb below 10^9 is the first remainder as it stands.
+    int i = limbs - 1;
     uint32_t remainder = 0;
-    for (int i = limbs - 1; i >= 0; --i)
+    if (integer[i] < kChunkBase) {
+      remainder = integer[i];
+      integer[i--] = 0;
+    }
+    for (; i >= 0; --i)
       integer[i] = div_chunk(remainder, integer[i], &remainder);
     chunk_values[c] = remainder;
   }
@@ -214,7 +194,7 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   const uint32_t top = integer[0];
   if (top < kChunkPow10[top_digits - 1] || top >= kChunkPow10[top_digits])
     return false;
-  put_digits(out, top, top_digits);
+  put_leading_digits(out, top, top_digits, chunks > 1);
   for (int c = chunks - 2, at = top_digits; c >= 0; --c, at += kChunkDigits)
     put_chunk(out + at, chunk_values[c]);
 
@@ -262,9 +242,23 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
 
 }  // namespace
 
-int fast_at_least_pow10(uint64_t m, int32_t e2, int32_t p) {
-  const int lead_zeros = __builtin_clzll(m);
-  return at_least_pow10_normalised(m << lead_zeros, e2 - lead_zeros, p);
+int at_least_pow10_near(uint64_t m, int32_t p) {
+  // Within four units of the power's top 64 bits: compare m * 2^64 with the
+  // full 192-bit power, 10^p in [P6, P6 + 3) * 2^q6, q6 = q - 128.
+  const Pow10 wide = pow10_truncated(p);
+  uint32_t v[kPow10Limbs] = {0, 0, 0, 0, uint32_t(m), uint32_t(m >> 32)};
+  uint32_t difference[kPow10Limbs];
+  int64_t borrow = 0;
+  for (int i = 0; i < kPow10Limbs; ++i) {
+    const int64_t t = int64_t{v[i]} - int64_t{wide.p[i]} + borrow;
+    difference[i] = uint32_t(t);
+    borrow = t >> 32;
+  }
+  if (borrow < 0) return 0;  // v < P6 * 2^q6 <= 10^p
+  if (wide.exact) return 1;
+  bool clear = difference[0] >= 3;
+  for (int i = 1; i < kPow10Limbs && !clear; ++i) clear = difference[i] != 0;
+  return clear ? 1 : -1;  // v >= (P6 + 3) * 2^q6 > 10^p, or undecided
 }
 
 bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,

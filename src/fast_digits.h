@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "bignum.h"
 #include "decimal_digits.h"
@@ -110,10 +111,55 @@ inline Pow10 pow10_truncated(int32_t k) {
   return truncated_pow10<kPow10Limbs>(k);
 }
 
+// 10^k from the direct table where it has the power, else rebuilt.
+// Inlined: returned through memory, the power costs a tenth of a short
+// conversion.
+template <int Limbs>
+[[gnu::always_inline]] inline TruncatedPow10<Limbs> power_of_ten(int32_t k) {
+  if constexpr (Limbs <= kShortPow10Limbs) {
+    // The top limbs of the direct entry: short by under 1 unit there, and
+    // by under 1 more for any limbs dropped.
+    if (k >= kShortPow10MinExp && k <= kShortPow10MaxExp) {
+      constexpr int kDropped = kShortPow10Limbs - Limbs;
+      const ShortPow10Entry &entry = kShortPow10Table[k - kShortPow10MinExp];
+      TruncatedPow10<Limbs> result;
+      bool exact = entry.exact;
+      for (int i = 0; i < kDropped; ++i) exact = exact && entry.p[i] == 0;
+      for (int i = 0; i < Limbs; ++i) result.p[i] = entry.p[kDropped + i];
+      result.q = entry.q + 32 * kDropped;
+      result.exact = exact;
+      return result;
+    }
+  }
+  return truncated_pow10<Limbs>(k);
+}
+
+// at_least_pow10_normalised() for m within four units of 10^p's top 64 bits
+// (the rare case, kept out of line).
+int at_least_pow10_near(uint64_t m, int32_t p);
+
+// fast_at_least_pow10() for m in [2^63, 2^64).
+[[gnu::always_inline]] inline int at_least_pow10_normalised(uint64_t m,
+                                                            int32_t e2,
+                                                            int32_t p) {
+  // v = m * 2^e2 with m in [2^63, 2^64); 10^p in [P, P + 4) * 2^q with P in
+  // [2^63, 2^64) and 10^p * 2^-q below 2^64 itself.
+  const TruncatedPow10<2> power = power_of_ten<2>(p);
+  if (e2 != power.q) return e2 > power.q ? 1 : 0;
+  const uint64_t top = uint64_t{power.p[1]} << 32 | power.p[0];
+  if (m < top) return 0;
+  if (power.exact || m - top >= 4) return 1;
+
+  return at_least_pow10_near(m, p);
+}
+
 // Whether m * 2^e2 (m != 0) is at least 10^p, for 10^-1 <= m 2^e2 / 10^p
 // < 10 and p in [kPow10MinExp, kPow10MaxExp]: 1 if so, 0 if not, -1 when
 // the value is too close to the power for the truncated one to tell.
-int fast_at_least_pow10(uint64_t m, int32_t e2, int32_t p);
+inline int fast_at_least_pow10(uint64_t m, int32_t e2, int32_t p) {
+  const int lead_zeros = __builtin_clzll(m);
+  return at_least_pow10_normalised(m << lead_zeros, e2 - lead_zeros, p);
+}
 
 // round_digits() for 1 <= count <= kFastMaxDigits, when the approximation
 // decides the rounding.  Returns false, having written nothing reliable,
