@@ -112,7 +112,7 @@ QEFGCVT_API char *qgcvt(long double value, int ndigit,
  *
  * Any ndigit from INT_MIN to INT_MAX is valid.  No heap, no static state, no
  * locks: any number of threads may call these at once, each with its own
- * buffer.  Stack use is bounded (under 12 KB).
+ * buffer.  A call uses under 5 KB of stack, whatever its arguments.
  */
 QEFGCVT_API int qecvt_r(long double value, int ndigit, int *decpt, int *sign,
                         char *buf, size_t len) QEFGCVT_NOEXCEPT;
