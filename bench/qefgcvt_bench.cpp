@@ -581,7 +581,9 @@ int main(int argc, char **argv) {
   std::string tsv_path;
   long code_bytes = -1;
   double min_time = 0.03;
-  int rounds = 3;
+  // Five rounds: with three, a single noisy round on a shared machine still
+  // showed in the fastest one now and then.
+  int rounds = 5;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

@@ -56,6 +56,10 @@ inline int32_t value_decimal_exponent(const LdblValue &v) {
   return at_least >= 0 ? estimate + at_least : decimal_exponent(v.m, v.e2);
 }
 
+// Binary exponents up to this size (values from about 1e-38 to 1e57) make
+// the exact engine's numbers a few limbs long.
+inline constexpr int32_t kEverydayBits = 128;
+
 // `n` >= 1 significant digits of a finite non-zero value; returns decpt.
 // `dexp` is the value's decimal exponent if known.
 inline int write_significant(const LdblValue &v, uint64_t n, char *buf,
@@ -63,7 +67,10 @@ inline int write_significant(const LdblValue &v, uint64_t n, char *buf,
   const MagRound dir = current_magnitude_rounding(v.negative);
   RoundedDigits r;
   // The fast path first, straight from here: most conversions end there.
-  if (n > uint64_t{kFastMaxDigits} ||
+  // Past 21 digits of a value of everyday size the exact engine, working on
+  // numbers of a few limbs, is quicker than the 192-bit scaling.
+  const bool everyday = v.e2 >= -kEverydayBits && v.e2 <= kEverydayBits;
+  if (n > uint64_t{kFastMaxDigits} || (n > 21 && everyday) ||
       !fast_round_digits(v.m, v.e2, int(n), dir, buf, &r, dexp))
     r = round_digits_beyond_fast(v.m, v.e2, n, dir, buf, dexp);
   buf[n] = '\0';
