@@ -123,6 +123,20 @@ inline void put_chunk(char *p, uint32_t x) {
     fraction = uint32_t(t);
   }
 }
+// Adds one to the decimal digits out[0 .. n); true when they were all nines,
+// which leaves "10...0".
+inline bool increment_digits(char *out, uint64_t n) {
+  for (uint64_t i = n; i-- > 0;) {
+    if (out[i] != '9') {
+      ++out[i];
+      return false;
+    }
+    out[i] = '0';
+  }
+  if (n != 0) out[0] = '1';
+  return true;
+}
+
 // Number of significant digits of 0 < x < 10^9.
 inline int chunk_length(uint32_t x) {
   int n = 1;

@@ -10,8 +10,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "decimal_digits.h"
-#include "fast_digits.h"
+#include "digit_engine.h"
 #include "ldbl_bits.h"
 #include "rounding_mode.h"
 
@@ -47,32 +46,12 @@ inline int write_zeros(uint64_t want, uint64_t room, char *buf) {
   return want <= room ? kOk : kNoFit;
 }
 
-// decimal_exponent() of a finite non-zero value, with its fast comparison
-// made from here.
-inline int32_t value_decimal_exponent(const LdblValue &v) {
-  const int32_t top = bit_length64(v.m) + v.e2 - 1;
-  const int32_t estimate = floor_log10_pow2(top) + 1;
-  const int at_least = fast_at_least_pow10(v.m, v.e2, estimate);
-  return at_least >= 0 ? estimate + at_least : decimal_exponent(v.m, v.e2);
-}
-
-// Binary exponents up to this size (values from about 1e-38 to 1e57) make
-// the exact engine's numbers a few limbs long.
-inline constexpr int32_t kEverydayBits = 128;
-
 // `n` >= 1 significant digits of a finite non-zero value; returns decpt.
 // `dexp` is the value's decimal exponent if known.
 inline int write_significant(const LdblValue &v, uint64_t n, char *buf,
                              int32_t dexp = kExponentUnknown) {
-  const MagRound dir = current_magnitude_rounding(v.negative);
-  RoundedDigits r;
-  // The fast path first, straight from here: most conversions end there.
-  // Past 21 digits of a value of everyday size the exact engine, working on
-  // numbers of a few limbs, is quicker than the 192-bit scaling.
-  const bool everyday = v.e2 >= -kEverydayBits && v.e2 <= kEverydayBits;
-  if (n > uint64_t{kFastMaxDigits} || (n > 21 && everyday) ||
-      !fast_round_digits(v.m, v.e2, int(n), dir, buf, &r, dexp))
-    r = round_digits_beyond_fast(v.m, v.e2, n, dir, buf, dexp);
+  const RoundedDigits r = round_digits(
+      v.m, v.e2, n, current_magnitude_rounding(v.negative), buf, dexp);
   buf[n] = '\0';
   return r.decimal_exponent + (r.carry ? 1 : 0);
 }

@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "bignum.h"
-#include "fast_digits.h"
+#include "digit_engine.h"
 #include "wide_digits.h"
 
 namespace qefgcvt_detail {
@@ -209,38 +209,16 @@ RoundedDigits exact_round_digits(uint64_t m, int32_t e2, uint64_t count,
 
   // The kept digits are all real (no zero tail), so this walks only over a
   // run of nines the value actually has.
-  for (uint64_t i = count; i-- > 0;) {
-    if (out[i] != '9') {
-      ++out[i];
-      return res;
-    }
-    out[i] = '0';
-  }
-  if (count != 0) out[0] = '1';
-  res.carry = true;
+  res.carry = increment_digits(out, count);
   return res;
 }
 
 }  // namespace
 
-int32_t decimal_exponent(uint64_t m, int32_t e2) {
+int32_t exact_decimal_exponent(uint64_t m, int32_t e2) {
   const int32_t top = bit_length64(m) + e2 - 1;  // 2^top <= v < 2^(top+1)
   const int32_t p = floor_log10_pow2(top) + 1;   // 10^(p-1) <= v < 10^(p+1)
-  static_assert(kPow10MinExp <= floor_log10_pow2(kLdblMinE2) + 1 &&
-                    kPow10MaxExp >= floor_log10_pow2(kMaxIntBits - 1) + 1,
-                "the truncated powers cover every estimate");
-  int at_least = fast_at_least_pow10(m, e2, p);
-  if (at_least < 0) at_least = at_least_pow10(m, e2, p) ? 1 : 0;
-  return at_least != 0 ? p + 1 : p;
-}
-
-RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
-                           MagRound dir, char *out, int32_t dexp) {
-  RoundedDigits res;
-  if (count >= 1 && count <= uint64_t{kFastMaxDigits} &&
-      fast_round_digits(m, e2, int(count), dir, out, &res, dexp))
-    return res;
-  return round_digits_beyond_fast(m, e2, count, dir, out, dexp);
+  return at_least_pow10(m, e2, p) ? p + 1 : p;
 }
 
 RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,

@@ -30,9 +30,9 @@ constexpr int32_t floor_log10_pow2(int32_t x) {
   return int32_t((int64_t{x} * kLog10Of2Q32) >> 32);
 }
 
-// floor(log10(m * 2^e2)) + 1 for m != 0 and e2 in the long double range:
-// the position of the leading digit, as in 0.d1d2... * 10^result.
-int32_t decimal_exponent(uint64_t m, int32_t e2);
+// decimal_exponent() (digit_engine.h) by exact big-integer comparison, for
+// the values the fast one cannot tell.
+int32_t exact_decimal_exponent(uint64_t m, int32_t e2);
 
 struct RoundedDigits {
   int32_t decimal_exponent;  // of the value itself, before any carry
@@ -40,21 +40,12 @@ struct RoundedDigits {
                // (count digits) and the value is 10^(decimal_exponent)
 };
 
-// Writes `count` significant digits of m * 2^e2 (m != 0) to out, no NUL,
-// starting at the leading digit and rounded once at that position in
-// direction `dir`. With count 0 nothing is written and carry tells whether
-// the value rounds up to 10^decimal_exponent. Digits past the end of the
-// exact expansion are zeros (count may be as large as the caller's buffer).
-// Tries the fast path (up to kFastMaxDigits digits), then the wide path
-// where it works on smaller numbers than the exact engine, then the exact
-// engine, which decides every case.
-// `dexp` is decimal_exponent(m, e2) when the caller knows it already, else
-// kExponentUnknown.
+// A decimal exponent not known yet.
 inline constexpr int32_t kExponentUnknown = INT32_MIN;
-RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
-                           MagRound dir, char *out,
-                           int32_t dexp = kExponentUnknown);
-// round_digits() without the fast path, for callers that tried it already.
+
+// round_digits() (digit_engine.h) past the fast path: the wide path where it
+// works on smaller numbers than the exact engine, then the exact engine,
+// which decides every case.  `dexp` as for round_digits().
 RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
                                        MagRound dir, char *out,
                                        int32_t dexp = kExponentUnknown);

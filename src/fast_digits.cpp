@@ -4,14 +4,14 @@
 // exponent of v, so that v * 10^k lies in [10^(n-1), 10^n).  With
 // 10^k ~ p * 2^q (fast_digits.h: p short by under 4 units, a relative
 // 4 * 2^(1 - 32 Limbs)) the exact product m * p is v * 10^k less a small
-// error: below 10^n at most 10^n * 2^(3 - 32 Limbs) of the last digit.  That decides the rounding
-// except when the value sits that close to a rounding boundary (a tie, or an
-// exact result in a directed mode); such values go to the exact engine.
-// When p is the power itself nothing is approximate and every case is
-// decided here.
+// error: below 10^n at most 10^n * 2^(3 - 32 Limbs) of the last digit.
+// That decides the rounding except when the value sits that close to a
+// rounding boundary (a tie, or an exact result in a directed mode); such
+// values go to the exact engine.  When p is the power itself nothing is
+// approximate and every case is decided here.
 //
-// Two widths: a 128-bit power up to kShortDigits digits, a 192-bit one up to
-// kFastMaxDigits.
+// The power's width grows with the digit count: 96 bits up to 9 digits, 128
+// up to kShortDigits, 192 up to kFastMaxDigits.
 
 #include "fast_digits.h"
 
@@ -53,7 +53,6 @@ uint64_t EighteenWidth::slack() {
 }
 // 10^21 < 2^69.8 needs three limbs; 10^21 * 2^(3 - 128) < 2^-55.2 of the
 // last digit, 2^8.8 units: 2^10.
-constexpr int kShortDigits = 21;
 using ShortWidth = Width<4, kShortDigits, 3>;
 template <>
 uint64_t ShortWidth::slack() {
@@ -65,35 +64,6 @@ using LongWidth = Width<6, kFastMaxDigits, 5>;
 template <>
 uint64_t LongWidth::slack() {
   return uint64_t{1} << 9;
-}
-
-// floor(log10(2^x)) + 1 is the decimal exponent of 2^x; a test checks the
-// whole range against exact arithmetic.
-int32_t decimal_exponent_of_pow2(int32_t x) { return floor_log10_pow2(x) + 1; }
-
-// Adds one to the decimal digits out[0..n); true if all were nines.
-bool increment_digits(char *out, int n) {
-  for (int i = n - 1; i >= 0; --i) {
-    if (out[i] != '9') {
-      ++out[i];
-      return false;
-    }
-    out[i] = '0';
-  }
-  out[0] = '1';
-  return true;
-}
-
-// out[i] = bits [pos + 32 i, pos + 32 i + 32) of x, which has limbs enough.
-template <int Count>
-inline void read_bits(const uint32_t *x, int pos, uint32_t *out) {
-  const uint32_t *from = x + pos / 32;
-  const unsigned shift = unsigned(pos % 32);
-  // 32-bit shifts only (a 64-bit one costs a branch or cmov on i386); the
-  // upper limb moves by 32 - shift in two steps, which is 32 when shift is 0.
-#pragma GCC unroll 8
-  for (int i = 0; i < Count; ++i)
-    out[i] = from[i] >> shift | from[i + 1] << 1 << (31 - shift);
 }
 
 // 10^i for i <= 9, the bounds of a chunk's digit count.
@@ -138,12 +108,8 @@ template <class W>
 bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
                          char *out, RoundedDigits *result, int32_t exponent) {
   if (exponent == kExponentUnknown) {
-    // v = m * 2^e2 with m normalised: v in [2^(e2+63), 2^(e2+64)), so its
-    // decimal exponent is the estimate for 2^(e2+63) or one more.
-    exponent = decimal_exponent_of_pow2(e2 + 63);
-    const int at_least = at_least_pow10_normalised(m, e2, exponent);
-    if (at_least < 0) return false;
-    exponent += at_least;
+    exponent = fast_decimal_exponent_normalised(m, e2);
+    if (exponent == kExponentUnknown) return false;
   }
   // v * 10^k in [10^(count-1), 10^count).
   const int32_t k = count - exponent;
@@ -236,7 +202,7 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   }
 
   result->decimal_exponent = exponent;
-  result->carry = round_up && increment_digits(out, count);
+  result->carry = round_up && increment_digits(out, uint64_t(count));
   return true;
 }
 

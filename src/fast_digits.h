@@ -59,16 +59,17 @@ inline void multiply_limbs_u64(const uint32_t *p, uint64_t f, uint32_t *out) {
   out[N + 1] = carry;
 }
 
-// out[i] = bits [pos + 32 i, pos + 32 i + 32) of x[0 .. Limbs), for
-// i < Count, zeros above the top; pos >= 0.
-template <int Limbs, int Count>
-inline void extract_limbs(const uint32_t *x, int pos, uint32_t *out) {
-  const int w = pos / 32, b = pos % 32;
-  for (int i = 0; i < Count; ++i) {
-    const uint64_t lo = w + i < Limbs ? x[w + i] : 0;
-    const uint64_t hi = w + i + 1 < Limbs ? x[w + i + 1] : 0;
-    out[i] = uint32_t(((hi << 32) | lo) >> b);
-  }
+// out[i] = bits [pos + 32 i, pos + 32 i + 32) of x, for i < Count; pos >= 0
+// and x has limbs up to pos / 32 + Count, zero ones above its value.
+template <int Count>
+inline void read_bits(const uint32_t *x, int pos, uint32_t *out) {
+  const uint32_t *from = x + pos / 32;
+  const unsigned shift = unsigned(pos % 32);
+  // 32-bit shifts only (a 64-bit one costs a branch or cmov on i386); the
+  // upper limb moves by 32 - shift in two steps, which is 32 when shift is 0.
+#pragma GCC unroll 8
+  for (int i = 0; i < Count; ++i)
+    out[i] = from[i] >> shift | from[i + 1] << 1 << (31 - shift);
 }
 
 // Whether any of the bits below `pos` of x is set.
@@ -96,11 +97,12 @@ inline TruncatedPow10<Limbs> truncated_pow10(int32_t k) {
     return result;
   }
   // 10^k = 10^(k - r) * 5^r * 2^r: multiply by 5^r, keep the top limbs.
+  // drop < 64 (5^r < 2^61): the limbs read lie within the product.
   uint32_t wide[static_cast<size_t>(Limbs + 2)];
   multiply_limbs_u64<Limbs>(base.p + kDropped, kPow5[r], wide);
   const int top = wide[Limbs + 1] != 0 ? Limbs + 1 : Limbs;
   const int drop = (top - Limbs) * 32 + bit_length32(wide[top]);
-  extract_limbs<Limbs + 2, Limbs>(wide, drop, result.p);
+  read_bits<Limbs>(wide, drop, result.p);
   result.q = base.q + 32 * kDropped + r + drop;
   result.exact = exact && !any_bits_below(wide, drop);
   return result;
@@ -149,7 +151,6 @@ int at_least_pow10_near(uint64_t m, int32_t p);
   const uint64_t top = uint64_t{power.p[1]} << 32 | power.p[0];
   if (m < top) return 0;
   if (power.exact || m - top >= 4) return 1;
-
   return at_least_pow10_near(m, p);
 }
 
@@ -160,6 +161,24 @@ inline int fast_at_least_pow10(uint64_t m, int32_t e2, int32_t p) {
   const int lead_zeros = __builtin_clzll(m);
   return at_least_pow10_normalised(m << lead_zeros, e2 - lead_zeros, p);
 }
+
+// floor(log10(m * 2^e2)) + 1 for m in [2^63, 2^64), or kExponentUnknown
+// when the value is too close to a power of ten for the truncated one to
+// tell.  v lies in [2^(e2+63), 2^(e2+64)), so the decimal exponent is that of
+// 2^(e2+63) or one more.
+[[gnu::always_inline]] inline int32_t fast_decimal_exponent_normalised(
+    uint64_t m, int32_t e2) {
+  const int32_t estimate = floor_log10_pow2(e2 + 63) + 1;
+  const int at_least = at_least_pow10_normalised(m, e2, estimate);
+  return at_least < 0 ? kExponentUnknown : estimate + at_least;
+}
+static_assert(kPow10MinExp <= floor_log10_pow2(kLdblMinE2) + 1 &&
+                  kPow10MaxExp >= floor_log10_pow2(kMaxIntBits - 1) + 1,
+              "the truncated powers cover every estimate");
+
+// The digit counts up to which the 96- and 128-bit powers serve; beyond, up
+// to kFastMaxDigits, the 192-bit one.
+inline constexpr int kShortDigits = 21;
 
 // round_digits() for 1 <= count <= kFastMaxDigits, when the approximation
 // decides the rounding.  Returns false, having written nothing reliable,

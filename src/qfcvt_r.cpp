@@ -31,7 +31,7 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
     return write_zeros(zero_text, room, buf);
   }
 
-  const int32_t dexp = value_decimal_exponent(v);
+  const int32_t dexp = decimal_exponent(v.m, v.e2);
   const int64_t count = int64_t{dexp} + places;  // digits of R, if no carry
   if (count <= 0) {
     // |value| * 10^places < 1: R is 0 or, rounding up, 1.

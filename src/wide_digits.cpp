@@ -109,18 +109,6 @@ void divide(uint32_t *u, int nu, const uint32_t *v, int nv, uint32_t *q) {
   }
 }
 
-bool increment_digits(char *out, uint64_t n) {  // true: all were nines
-  for (uint64_t i = n; i-- > 0;) {
-    if (out[i] != '9') {
-      ++out[i];
-      return false;
-    }
-    out[i] = '0';
-  }
-  if (n != 0) out[0] = '1';
-  return true;
-}
-
 // Digits of the fraction frac[0 .. L) (short of F by less than 2^-64 of a
 // unit of the last chunk, once all chunks are read) and the rounding.
 bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,

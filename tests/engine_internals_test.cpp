@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "../src/decimal_digits.h"
+#include "../src/digit_engine.h"
 #include "../src/ldbl_bits.h"
 #include "../src/fast_digits.h"
 #include "../src/pow5_table.h"

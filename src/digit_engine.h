@@ -1,0 +1,49 @@
+// The digit engine's entry points: the fast path where it is quickest, then
+// the wide path or the exact engine, which decide whatever it leaves.
+#ifndef QEFGCVT_SRC_DIGIT_ENGINE_H
+#define QEFGCVT_SRC_DIGIT_ENGINE_H
+
+#include <stdint.h>
+
+#include "decimal_digits.h"
+#include "fast_digits.h"
+#include "rounding_mode.h"
+
+namespace qefgcvt_detail {
+
+// floor(log10(m * 2^e2)) + 1 for m != 0 and e2 in the long double range:
+// the position of the leading digit, as in 0.d1d2... * 10^result.
+inline int32_t decimal_exponent(uint64_t m, int32_t e2) {
+  const int lead_zeros = __builtin_clzll(m);
+  const int32_t fast =
+      fast_decimal_exponent_normalised(m << lead_zeros, e2 - lead_zeros);
+  return fast != kExponentUnknown ? fast : exact_decimal_exponent(m, e2);
+}
+
+// Past kShortDigits digits the 192-bit scaling pays only for large binary
+// exponents: within this one (values from about 1e-38 to 1e57) the exact
+// engine's numbers are a few limbs long and it is quicker.
+inline constexpr int32_t kSmallExponentBits = 128;
+
+// Writes `count` significant digits of m * 2^e2 (m != 0) to out, no NUL,
+// starting at the leading digit and rounded once at that position in
+// direction `dir`. With count 0 nothing is written and carry tells whether
+// the value rounds up to 10^decimal_exponent. Digits past the end of the
+// exact expansion are zeros (count may be as large as the caller's buffer).
+// `dexp` is decimal_exponent(m, e2) when the caller knows it already.
+inline RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
+                                  MagRound dir, char *out,
+                                  int32_t dexp = kExponentUnknown) {
+  const bool small_exponent =
+      e2 >= -kSmallExponentBits && e2 <= kSmallExponentBits;
+  RoundedDigits result;
+  if (count >= 1 && count <= uint64_t{kFastMaxDigits} &&
+      (count <= uint64_t{kShortDigits} || !small_exponent) &&
+      fast_round_digits(m, e2, int(count), dir, out, &result, dexp))
+    return result;
+  return round_digits_beyond_fast(m, e2, count, dir, out, dexp);
+}
+
+}  // namespace qefgcvt_detail
+
+#endif
