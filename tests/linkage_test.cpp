@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "long_double_bits.h"
 #include "qefgcvt.h"
 
 namespace {
@@ -18,13 +19,6 @@ std::string defining_file(const void *address) {
   Dl_info info{};
   if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return "?";
   return info.dli_fname;
-}
-
-long double from_bits(uint16_t sign_exponent, uint64_t significand) {
-  long double value = 0;
-  memcpy(&value, &significand, 8);
-  memcpy(reinterpret_cast<char *>(&value) + 8, &sign_exponent, 2);
-  return value;
 }
 
 TEST(Linkage, NamesResolveToTheLibrary) {

@@ -13,16 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "long_double_bits.h"
 #include "qefgcvt.h"
 
 namespace {
-
-long double from_bits(uint16_t sign_exponent, uint64_t significand) {
-  long double value = 0;
-  memcpy(&value, &significand, 8);
-  memcpy(reinterpret_cast<char *>(&value) + 8, &sign_exponent, 2);
-  return value;
-}
 
 std::string reference(long double value, int precision) {
   int length = snprintf(nullptr, 0, "%.*Lg", precision, value);

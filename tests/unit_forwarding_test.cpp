@@ -8,19 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "long_double_bits.h"
 #include "qefgcvt.h"
 #include "recording_conversions.h"
 
 namespace {
 
 using static_conversion = char *(*)(long double, int, int *, int *);
-
-long double from_bits(uint16_t sign_exponent, uint64_t significand) {
-  long double value = 0;
-  memcpy(&value, &significand, 8);
-  memcpy(reinterpret_cast<char *>(&value) + 8, &sign_exponent, 2);
-  return value;
-}
 
 struct entry_point {
   const char *name;
