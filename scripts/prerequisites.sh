@@ -22,12 +22,20 @@ qefgcvt_has_locale() {
 qefgcvt_prerequisites() {
   missing=$(qefgcvt_missing_packages)
   i386_known=$(dpkg --print-foreign-architectures | grep -qx i386 && echo yes || true)
-  if [ -z "$missing" ] && qefgcvt_has_locale; then
+  locale_missing=$(qefgcvt_has_locale || echo yes)
+  if [ -z "$missing" ] && [ -z "$locale_missing" ]; then
     return 0
   fi
   if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing: ${missing:-}${missing:+; }locale $qefgcvt_locale. Run as root:" >&2
-    echo "  dpkg --add-architecture i386 && apt-get update && apt-get install -y $missing && sed -i 's/^# *\\($qefgcvt_locale\\)/\\1/' /etc/locale.gen && locale-gen" >&2
+    # The one command that supplies exactly what is missing.
+    missing=${missing% }
+    steps=()
+    [ -n "$missing" ] && steps+=("dpkg --add-architecture i386" "apt-get update" "apt-get install -y $missing")
+    [ -n "$locale_missing" ] && steps+=("sed -i 's/^# *\\($qefgcvt_locale\\)/\\1/' /etc/locale.gen" "locale-gen")
+    echo "Missing:${missing:+ $missing}${locale_missing:+${missing:+,} the $qefgcvt_locale locale}. Run as root:" >&2
+    command=""
+    for step in "${steps[@]}"; do command="${command:+$command && }$step"; done
+    echo "  $command" >&2
     exit 1
   fi
   if [ -n "$missing" ]; then
