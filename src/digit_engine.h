@@ -37,11 +37,12 @@ inline RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
   const bool small_exponent =
       e2 >= -kSmallExponentBits && e2 <= kSmallExponentBits;
   RoundedDigits result;
-  if (count >= 1 && count <= uint64_t{kFastMaxDigits} &&
-      (count <= uint64_t{kShortDigits} || !small_exponent) &&
-      fast_round_digits(m, e2, int(count), dir, out, &result, dexp))
-    return result;
-  return round_digits_beyond_fast(m, e2, count, dir, out, dexp);
+  // Written as the fast path's failure, which keeps it the straight line.
+  if (count == 0 || count > uint64_t{kFastMaxDigits} ||
+      (count > uint64_t{kShortDigits} && small_exponent) ||
+      !fast_round_digits(m, e2, int(count), dir, out, &result, dexp))
+    result = round_digits_beyond_fast(m, e2, count, dir, out, dexp);
+  return result;
 }
 
 }  // namespace qefgcvt_detail
