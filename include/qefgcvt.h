@@ -9,12 +9,22 @@
  *               the reentrant conversions underneath qecvt and qfcvt; the
  *               caller supplies the buffer and its length.
  *
- * Usable from C99 and later and from C++, before or after <stdlib.h>.
+ * Usable from C89 and later and from C++98 and later, before or after
+ * <stdlib.h>.
  */
 #ifndef QEFGCVT_H
 #define QEFGCVT_H
 
 #include <stddef.h>
+
+/* The library's version; the build takes its project version from here.
+ * QEFGCVT_VERSION is MAJOR * 10000 + MINOR * 100 + PATCH. */
+#define QEFGCVT_VERSION_MAJOR 1
+#define QEFGCVT_VERSION_MINOR 0
+#define QEFGCVT_VERSION_PATCH 0
+#define QEFGCVT_VERSION                                          \
+  (QEFGCVT_VERSION_MAJOR * 10000 + QEFGCVT_VERSION_MINOR * 100 + \
+   QEFGCVT_VERSION_PATCH)
 
 /* Only the library's own build marks its definitions for export; the shared
  * library is otherwise built with hidden visibility. */
@@ -27,7 +37,11 @@
 /* The platform's <stdlib.h> declares functions of these names as
  * non-throwing; a C++ redeclaration must agree with it. */
 #ifdef __cplusplus
+#if __cplusplus >= 201103L
 #define QEFGCVT_NOEXCEPT noexcept
+#else
+#define QEFGCVT_NOEXCEPT throw()
+#endif
 extern "C" {
 #else
 #define QEFGCVT_NOEXCEPT
@@ -107,8 +121,13 @@ QEFGCVT_API char *qgcvt(long double value, int ndigit,
  * Return 0 when the whole text fits in len bytes with its NUL, -1 otherwise.
  * Then buf holds the value correctly rounded to the len - 1 digits that fit
  * (rounded once, at that coarser position) with *decpt to match; "inf" and
- * "nan" that do not fit leave the empty text.  A null buf, decpt or sign, or
- * len 0: -1 and nothing is written.  len 1: the empty text, -1.
+ * "nan" that do not fit leave the empty text.  len 1 holds the NUL alone:
+ * the empty text, and -1 unless the whole text is empty (qecvt_r with
+ * ndigit <= 0).  A null buf, decpt or sign, or len 0: -1 and nothing is
+ * written.  That check is a safety net, not a licence: the platform's
+ * <stdlib.h> declares functions of these names with nonnull pointer
+ * arguments, so a program that includes it and passes a null pointer has
+ * undefined behaviour at its own call site, whatever this library does.
  *
  * Any ndigit from INT_MIN to INT_MAX is valid.  No heap, no static state, no
  * locks: any number of threads may call these at once, each with its own

@@ -1,38 +1,51 @@
-# Sourced by the scripts here: makes sure the Debian packages and the locale
+# Sourced by the scripts here: makes sure the Debian packages and the locales
 # that the builds and tests use are present.  As root it installs what is
 # missing; otherwise it stops and prints the command to run.
+#
+# qefgcvt_prerequisites [EXTRA-PACKAGE...]: the packages of the test command
+# plus those a script needs beyond them (the benchmark's peers, say).
 
-qefgcvt_packages="cmake make gcc g++ g++-multilib clang binutils locales
+qefgcvt_packages="cmake make gcc g++ g++-multilib clang libclang-rt-14-dev
+  binutils locales pkg-config dpkg-dev mandoc valgrind libc6-dbg:i386
   libgtest-dev libgtest-dev:i386 libbenchmark-dev libbenchmark-dev:i386
   libmpfr-dev libmpfr-dev:i386 libgmp-dev libgmp-dev:i386"
-# A locale whose decimal point is a comma, for the qgcvt tests.
-qefgcvt_locale=de_DE.UTF-8
+# Locales for the qgcvt tests: a comma for the decimal point, and one of
+# more than one byte (U+066B, the Arabic decimal separator).
+qefgcvt_locales="de_DE.UTF-8 ps_AF.UTF-8"
 
 qefgcvt_missing_packages() {
-  for package in $qefgcvt_packages; do
+  for package in "$@"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     case $status in *" installed") ;; *) printf '%s ' "$package" ;; esac
   done
 }
 
-qefgcvt_has_locale() {
-  locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'
+qefgcvt_missing_locales() {
+  available=$(locale -a 2>/dev/null | sed 's/utf8$/UTF-8/')
+  for name in $qefgcvt_locales; do
+    printf '%s\n' "$available" | grep -qix "$name" || printf '%s ' "$name"
+  done
 }
 
 qefgcvt_prerequisites() {
-  missing=$(qefgcvt_missing_packages)
+  missing=$(qefgcvt_missing_packages $qefgcvt_packages "$@")
+  missing=${missing% }
   i386_known=$(dpkg --print-foreign-architectures | grep -qx i386 && echo yes || true)
-  locale_missing=$(qefgcvt_has_locale || echo yes)
-  if [ -z "$missing" ] && [ -z "$locale_missing" ]; then
+  locales_missing=$(qefgcvt_missing_locales)
+  locales_missing=${locales_missing% }
+  if [ -z "$missing" ] && [ -z "$locales_missing" ]; then
     return 0
   fi
   if [ "$(id -u)" -ne 0 ]; then
     # The one command that supplies exactly what is missing.
-    missing=${missing% }
     steps=()
-    [ -n "$missing" ] && steps+=("dpkg --add-architecture i386" "apt-get update" "apt-get install -y $missing")
-    [ -n "$locale_missing" ] && steps+=("sed -i 's/^# *\\($qefgcvt_locale\\)/\\1/' /etc/locale.gen" "locale-gen")
-    echo "Missing:${missing:+ $missing}${locale_missing:+${missing:+,} the $qefgcvt_locale locale}. Run as root:" >&2
+    [ -n "$missing" ] && steps+=("dpkg --add-architecture i386" "apt-get update"
+      "apt-get install -y --no-install-recommends $missing")
+    for name in $locales_missing; do
+      steps+=("echo '$name UTF-8' >> /etc/locale.gen")
+    done
+    [ -n "$locales_missing" ] && steps+=("locale-gen")
+    echo "Missing:${missing:+ $missing}${locales_missing:+${missing:+,} the locales $locales_missing}. Run as root:" >&2
     command=""
     for step in "${steps[@]}"; do command="${command:+$command && }$step"; done
     echo "  $command" >&2
@@ -42,14 +55,19 @@ qefgcvt_prerequisites() {
     echo "Installing: $missing"
     [ -n "$i386_known" ] || dpkg --add-architecture i386
     apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing
+    # Without recommends, so that i386 packages pull in no unrelated upgrades.
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+      --no-install-recommends $missing
   fi
-  if ! qefgcvt_has_locale; then
-    echo "Generating the $qefgcvt_locale locale"
-    grep -q "^# *$qefgcvt_locale" /etc/locale.gen &&
-      sed -i "s/^# *\\($qefgcvt_locale\\)/\\1/" /etc/locale.gen
-    grep -q "^$qefgcvt_locale" /etc/locale.gen ||
-      echo "$qefgcvt_locale UTF-8" >> /etc/locale.gen
+  if [ -n "$(qefgcvt_missing_locales)" ]; then
+    for name in $(qefgcvt_missing_locales); do
+      echo "Generating the $name locale"
+      if grep -q "^# *$name " /etc/locale.gen; then
+        sed -i "s/^# *\\($name \\)/\\1/" /etc/locale.gen
+      else
+        echo "$name UTF-8" >> /etc/locale.gen
+      fi
+    done
     locale-gen
   fi
 }

@@ -41,12 +41,20 @@ struct LdblValue {
   int32_t e2;
 };
 
-inline LdblValue classify_ldbl(long double x) {
-  unsigned char b[kLdblBytes];
-  memcpy(b, &x, kLdblBytes);
-  uint64_t sig = 0;
-  memcpy(&sig, b, kLdblSigBytes);  // both supported ABIs are little endian
-  const uint32_t se = uint32_t{b[8]} | (uint32_t{b[9]} << 8);
+// Reads the ten bytes of the long double at `x` as integers.  Taking it by
+// address matters on i386: a long double copied as such goes through the
+// x87 (fldt/fstpt), and an emulator that keeps x87 values at 64 bits
+// changes it on the way.
+inline LdblValue classify_ldbl(const long double *x) {
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(x);
+  // Hides the object's type from the optimiser, which would otherwise copy
+  // it with x87 loads and stores before taking it apart.
+  __asm__("" : "+r"(bytes));
+  uint64_t sig;
+  uint16_t se16;
+  memcpy(&sig, bytes, kLdblSigBytes);  // both supported ABIs are little endian
+  memcpy(&se16, bytes + kLdblSigBytes, sizeof se16);
+  const uint32_t se = se16;
   const uint32_t field = se & kLdblExpMask;
   LdblValue v{LdblKind::nan, (se >> 15) != 0, sig, 0};
   if (field == kLdblExpMask) {

@@ -11,7 +11,7 @@ extern "C" QEFGCVT_API int qecvt_r(long double value, int ndigit, int *decpt,
                                    int *sign, char *buf, size_t len) noexcept {
   using namespace qefgcvt_detail;
   if (bad_arguments(decpt, sign, buf, len)) return kNoFit;
-  const LdblValue v = classify_ldbl(value);
+  const LdblValue v = classify_ldbl(&value);
   *sign = v.negative ? 1 : 0;
   if (v.kind == LdblKind::inf || v.kind == LdblKind::nan)
     return write_special(v.kind, decpt, buf, len);
