@@ -1,15 +1,17 @@
 #!/bin/sh
-# check_qcvt.sh QCVT
+# check_qcvt.sh QCVT VERSION
 # End-to-end cases of the qcvt command: output, errors and exit status.
 set -u
 qcvt=$1
+version=$2
 failures=0
 
-# expect NAME STATUS STDOUT STDERR -- ARGS... (standard input from $input)
+# expect NAME STATUS STDOUT STDERR -- ARGS...
+# Standard input is $input, with printf %b's escapes (\0 for a NUL byte).
 expect() {
   name=$1 status=$2 out=$3 err=$4
   shift 5
-  actual_out=$(printf '%s' "${input:-}" | "$qcvt" "$@" 2> stderr.txt)
+  actual_out=$(printf '%b' "${input:-}" | "$qcvt" "$@" 2> stderr.txt)
   actual_status=$?
   actual_err=$(cat stderr.txt)
   if [ "$actual_status" != "$status" ] || [ "$actual_out" != "$out" ] ||
@@ -55,11 +57,104 @@ input=
 
 expect bad-values 2 '2 (0x4000:8000000000000000)
   qgcvt 2' "qcvt: '1.5x': trailing characters after the number
-qcvt: '1e99999': too large for long double
+qcvt: '1e99999': out of range: too large for long double
 qcvt: '0x1:zz': not a raw pattern 0xSSSS:MMMMMMMMMMMMMMMM" -- -g 1.5x 2 1e99999 0x1:zz
 
-expect bad-digit-count 2 '0.5 (0x3ffe:8000000000000000)
-  qgcvt 0.5' "qcvt: digit count '1.5' is not an integer; using 21" -- -g -n 1.5 0.5
+usage='usage: qcvt [-e] [-f] [-g] [-n DIGITS] [--] [VALUE...]'
+
+# A bad option or digit count stops qcvt before any value is shown.
+for count in 1.5 '' 99999999999 2147483648 -2147483649; do
+  case $count in
+    1.5|'') problem='not an integer' ;;
+    *) problem='outside the int range -2147483648..2147483647' ;;
+  esac
+  expect "bad-digit-count '$count'" 2 '' "qcvt: digit count '$count': $problem
+$usage" -- -g 0.5 -n "$count" 0.25
+done
+for option in -x --bogus --ecvt=3 -n --digits; do
+  case $option in
+    -n|--digits) problem='needs a digit count' ;;
+    -x) problem='unknown' ;;
+    *) problem='unknown, or takes no argument' ;;
+  esac
+  expect "bad-option $option" 2 '' "qcvt: option '$option': $problem
+$usage" -- -g 0.5 "$option"
+done
+
+expect digit-count-extremes 0 '1.5 (0x3fff:c000000000000000)
+  qecvt  decpt 1 sign 0
+  qfcvt 0 decpt 1 sign 0
+  qgcvt 1.5' '' -- -n -2147483648 1.5
+
+# Options apply to every value, wherever they stand; -- ends them.
+expect options-between-values 2 '0.125 (0x3ffc:8000000000000000)
+  qecvt 12 decpt 0 sign 0
+  qgcvt 0.12
+-2.375 (0xc000:9800000000000000)
+  qecvt 24 decpt 1 sign 1
+  qgcvt -2.4' "qcvt: '-n': not a number" -- -e 0.125 --digits=2 --gcvt -- -2.375 -n
+
+expect negative-values 0 '-inf (0xffff:8000000000000000)
+  qgcvt -inf
+-NaN (0xffff:c000000000000000)
+  qgcvt -nan
+-.5 (0xbffe:8000000000000000)
+  qgcvt -0.5
+-0x1p3 (0xc002:8000000000000000)
+  qgcvt -8' '' -- -g -inf -NaN -.5 -0x1p3
+
+# Overflow and underflow to zero are alike errors; a subnormal is a value.
+expect out-of-range 2 '-0x1p-16445 (0x8000:0000000000000001)
+  qgcvt -3.64519953188247460253e-4951
+0e99999 (0x0000:0000000000000000)
+  qgcvt 0' "qcvt: '1e5000': out of range: too large for long double
+qcvt: '1e-5000': out of range: too small for long double (it would be 0)" \
+  -- -g 1e5000 1e-5000 -0x1p-16445 0e99999
+
+expect blanks-around-arguments 2 '2.5 (0x4000:a000000000000000)
+  qgcvt 2.5
+0x4000:c (0x4000:000000000000000c)
+  qgcvt nan' "qcvt: '   ': empty" -- -g ' 2.5 ' "$(printf '\t0x4000:c\t')" '   '
+
+input='\n 1.5 \r\n\t\n2\0x\n  \n-0x1p-16445\n3'
+expect standard-input-lines 2 '1.5 (0x3fff:c000000000000000)
+  qgcvt 1.5
+-0x1p-16445 (0x8000:0000000000000001)
+  qgcvt -3.6e-4951
+3 (0x4000:c000000000000000)
+  qgcvt 3' "qcvt: '2\\x00x': contains a NUL byte" -- -g -n 2 -
+input=
+
+a64=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+expect quoting 2 '' "qcvt: '${a64%aaaa}'... (64 bytes): not a number
+qcvt: 'x\\x01\\xff\\x5c\\x1b': not a number" \
+  -- -g "$a64" "$(printf 'x\001\377\\\033')"
+
+# Results longer than the 4950-byte buffers of qecvt and qfcvt.
+cut=' (cut: only 4949 digits fit the 4950-byte buffer)'
+expect qecvt-cut 0 "1.5 (0x3fff:c000000000000000)
+  qecvt 15$(printf '%04947d' 0) decpt 1 sign 0$cut" '' -- -e -n 100000 1.5
+expect qfcvt-cut 0 "1 (0x3fff:8000000000000000)
+  qfcvt 1$(printf '%04948d' 0) decpt 1 sign 0$cut" '' -- -f -n 5000 1
+expect qfcvt-fits 0 "1 (0x3fff:8000000000000000)
+  qfcvt 1$(printf '%04948d' 0) decpt 1 sign 0" '' -- -f -n 4948 1
+
+expect version 0 "qcvt $version" '' -- --version
+
+# qgcvt's buffer holds the longest text of any long double: -(2^64 - 1) *
+# 2^-16445 has 11514 significant digits, "-d.ddd...e-4932" 11522 bytes.
+"$qcvt" -g -n 100000 -- -0x1.fffffffffffffffep-16382 > longest.txt &&
+  line=$(sed -n 2p longest.txt) && [ ${#line} -eq $((8 + 11522)) ] &&
+  [ "${line#  qgcvt -6.72420628}" != "$line" ] &&
+  [ "${line%e-4932}" != "$line" ] && echo "ok qgcvt-longest-text" ||
+  { echo "FAIL qgcvt-longest-text"; failures=$((failures + 1)); }
+
+if [ -w /dev/full ]; then
+  "$qcvt" 1 > /dev/full 2> stderr.txt
+  [ $? -eq 1 ] && grep -q '^qcvt: writing standard output' stderr.txt &&
+    echo "ok output-error" ||
+    { echo "FAIL output-error"; failures=$((failures + 1)); }
+fi
 
 "$qcvt" --help > help.txt 2>&1 && grep -q 'usage: qcvt' help.txt &&
   grep -q 'decpt' help.txt && echo "ok help" ||
