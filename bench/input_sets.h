@@ -1,0 +1,37 @@
+// The inputs: four sets of values, the cells made from them, and the
+// project's near-boundary cases for the worst-case target.
+#ifndef QEFGCVT_BENCH_INPUT_SETS_H
+#define QEFGCVT_BENCH_INPUT_SETS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cells.h"
+
+// The digit counts of the table.
+inline constexpr int kCounts[] = {6, 17, 21, 40, 100, 1000, 4949};
+// The g cell at a huge precision, far past any value's exact expansion.
+inline constexpr int kHugePrecision = 1000000;
+// Enough precision for the exact expansion of every long double (at most
+// about 11500 significant digits, for the subnormals).
+inline constexpr int kExactPrecision = 12000;
+
+long double from_bits(uint64_t significand, uint16_t sign_exponent);
+
+// typical, full, integers, extremes, and the three values of the huge g cell.
+std::vector<InputSet> make_sets();
+// Every cell of every set, e, f and g, in table order.
+std::vector<Cell> make_cells(const std::vector<InputSet> &sets);
+
+struct BoundaryCase {
+  long double value;
+  int digits;
+  std::string text;  // the line's raw pattern, for the report
+};
+// Lines "0xSSSS:MMMMMMMMMMMMMMMM DIGITS" ('#' comments and blank lines
+// skipped); only encodings of finite numbers are kept.  False when the file cannot be read.
+bool read_boundary_cases(const std::string &path,
+                         std::vector<BoundaryCase> &out);
+
+#endif

@@ -1,0 +1,29 @@
+// The speed and resource targets, each met or missed for this ABI.
+#ifndef QEFGCVT_BENCH_TARGETS_H
+#define QEFGCVT_BENCH_TARGETS_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "cells.h"
+#include "checks.h"
+#include "timing.h"
+
+struct Target {
+  std::string name, value;
+  enum State { kMet, kMissed, kNoData } state;
+};
+
+struct Resources {
+  size_t stack_bytes;
+  HeapCalls heap;
+  long code_bytes;  // text + read-only data of the shared library; < 0: unknown
+  bool boundary_data;  // whether the near-boundary cases were found
+  WorstCase worst;
+};
+
+std::vector<Target> targets(const std::vector<Cell> &cells,
+                            const Resources &r);
+
+#endif

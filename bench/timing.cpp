@@ -1,0 +1,111 @@
+#include "timing.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+#include "contenders.h"
+#include "qefgcvt.h"
+
+namespace {
+
+// Collects CPU time per call into the cells; prints progress to stderr.
+class Collector : public benchmark::BenchmarkReporter {
+ public:
+  std::map<std::string, std::pair<Cell *, Contender>> slots;
+  bool ReportContext(const Context &) override { return true; }
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &run : runs) {
+      const auto it = slots.find(run.run_name.function_name);
+      if (it == slots.end() || run.error_occurred || run.iterations == 0)
+        continue;
+      Cell &c = *it->second.first;
+      double &best = c.ns[it->second.second];
+      const double ns = run.cpu_accumulated_time * 1e9 /
+                        double(run.iterations) / double(c.values.size());
+      if (best <= 0 || ns < best) best = ns;
+      if (tty_)
+        std::fprintf(stderr, "\r%-40s", run.run_name.function_name.c_str());
+    }
+  }
+  void Finalize() override {
+    if (tty_) std::fprintf(stderr, "\r%-40s\r", "");
+  }
+
+ private:
+  bool tty_ = isatty(2) != 0;
+};
+
+void bench(benchmark::State &state, const Cell *c, Contender who) {
+  time_contender(state, *c, who);
+}
+
+// One call's time: the fastest of a few tries of a few calls each, as the
+// clock's own cost is a few tens of ns.
+constexpr int kCallsPerTry = 8;
+constexpr int kTries = 3;
+char g_digits[QEFGCVT_BUFFER_SIZE];
+
+double ns_per_call(long double v, int digits) {
+  int decpt, sign;
+  double best = 0;
+  for (int t = 0; t < kTries; ++t) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < kCallsPerTry; ++k) {
+      qecvt_r(v, digits, &decpt, &sign, g_digits, sizeof g_digits);
+      benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double, std::nano> d =
+        std::chrono::steady_clock::now() - start;
+    const double ns = d.count() / kCallsPerTry;
+    if (t == 0 || ns < best) best = ns;
+  }
+  return best;
+}
+
+constexpr size_t kMedianValues = 512;
+
+}  // namespace
+
+void time_cells(std::vector<Cell> &cells, int rounds, double min_time) {
+  Collector collector;
+  for (Cell &c : cells)
+    for (int round = 1; round <= rounds; ++round)
+      for (int who = 0; who < kContenders; ++who) {
+        if (c.outcome[who] != Outcome::kTimed) continue;
+        const std::string name = c.set->name + "/" + std::to_string(c.count) +
+                                 "/" + kStyleNames[c.style] + "/" +
+                                 kContenderNames[who] + "/" +
+                                 std::to_string(round);
+        benchmark::RegisterBenchmark(name.c_str(), bench, &c, Contender(who))
+            ->MinTime(min_time);
+        collector.slots[name] = {&c, Contender(who)};
+      }
+  benchmark::RunSpecifiedBenchmarks(&collector);
+}
+
+WorstCase time_worst_case(const std::vector<BoundaryCase> &cases,
+                          const InputSet &full) {
+  WorstCase worst;
+  std::map<int, double> median;  // per digit count
+  for (const BoundaryCase &k : cases) {
+    if (k.digits > kWorstCaseDigits) continue;
+    auto it = median.find(k.digits);
+    if (it == median.end()) {
+      std::vector<double> ns;
+      for (size_t i = 0; i < full.values.size() && i < kMedianValues; ++i)
+        ns.push_back(ns_per_call(full.values[i], k.digits));
+      std::nth_element(ns.begin(), ns.begin() + long(ns.size() / 2), ns.end());
+      it = median.emplace(k.digits, ns[ns.size() / 2]).first;
+    }
+    const double ns = ns_per_call(k.value, k.digits);
+    const double ratio = ns / it->second;
+    if (!worst.measured || ratio > worst.ratio)
+      worst = {true, ratio, ns, it->second, k.digits, k.text};
+  }
+  return worst;
+}
