@@ -1,10 +1,11 @@
-// qecvt, qfcvt and qgcvt: the non-reentrant calling form over the library's
-// reentrant conversions and the platform's formatted output.
+// qecvt, qfcvt and qgcvt: the calling forms over the library's reentrant
+// conversions and its "%.*Lg" formatter.
 
 #include "qefgcvt.h"
 
 #include <float.h>
-#include <stdio.h>
+
+#include "general_format.h"
 
 // Each result buffer is LDBL_MAX_10_EXP + LDBL_DIG bytes: the 4933 integer
 // digits of the largest value with 16 places, or 4949 significant digits,
@@ -30,7 +31,7 @@ QEFGCVT_API char *qfcvt(long double value, int ndigit, int *decpt,
 }
 
 QEFGCVT_API char *qgcvt(long double value, int ndigit, char *buf) noexcept {
-  (void)sprintf(buf, "%.*Lg", ndigit, value);
+  qefgcvt_format_general(&value, ndigit, buf);
   return buf;
 }
 

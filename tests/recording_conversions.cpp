@@ -1,5 +1,6 @@
 #include "recording_conversions.h"
 
+#include "general_format.h"
 #include "qefgcvt.h"
 
 recorded_call last_call;
@@ -37,4 +38,16 @@ extern "C" int qfcvt_r(long double value, int ndigit, int *decpt, int *sign,
                        char *buf, size_t len) noexcept {
   return record(which_conversion::fcvt_r, value, ndigit, decpt, sign, buf,
                 len);
+}
+
+// Records like the conversions; writes stand_in.text when set.
+extern "C" void qefgcvt_format_general(const long double *value, int ndigit,
+                                       char *buf) noexcept {
+  ++conversion_calls;
+  last_call = recorded_call{};
+  last_call.conversion = which_conversion::general_format;
+  memcpy(last_call.value_bytes, value, sizeof last_call.value_bytes);
+  last_call.ndigit = ndigit;
+  last_call.buf = buf;
+  if (stand_in.text != nullptr) strcpy(buf, stand_in.text);
 }

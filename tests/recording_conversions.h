@@ -1,5 +1,6 @@
-// A stand-in for the library's reentrant conversions that records each call,
-// so that tests can see exactly what the unit passes on.
+// A stand-in for the library's reentrant conversions and qgcvt's formatter
+// that records each call, so that tests can see exactly what the unit passes
+// on.
 #pragma once
 
 #include <stddef.h>
@@ -7,7 +8,7 @@
 
 #include <cstdint>
 
-enum class which_conversion { none, ecvt_r, fcvt_r };
+enum class which_conversion { none, ecvt_r, fcvt_r, general_format };
 
 struct recorded_call {
   which_conversion conversion = which_conversion::none;
@@ -16,7 +17,7 @@ struct recorded_call {
   int *decpt = nullptr;
   int *sign = nullptr;
   char *buf = nullptr;
-  size_t len = 0;
+  size_t len = 0;  // 0 for the formatter, which takes no length
 };
 
 struct stand_in_behaviour {

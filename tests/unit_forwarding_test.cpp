@@ -1,5 +1,6 @@
-// qecvt and qfcvt over a recording stand-in: what they pass to the reentrant
-// conversion, which buffer they lend it, and what reaches their caller.
+// qecvt, qfcvt and qgcvt over a recording stand-in: what they pass to the
+// reentrant conversion or the formatter, which buffer they lend it, and what
+// reaches their caller.
 
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -134,6 +135,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<entry_point> &param_info) {
       return std::string(param_info.param.name);
     });
+
+// qgcvt hands the value's bytes, ndigit and the caller's buffer to the
+// formatter and returns that buffer.
+TEST(UnitForwardingQgcvt, PassesArgumentsUnchangedAndReturnsBuf) {
+  stand_in = stand_in_behaviour{};
+  conversion_calls = 0;
+  const long double values[] = {
+      -0.0L,
+      from_bits(0xFFFF, 0xC000'0000'0000'1234),  // negative NaN with payload
+      from_bits(0x0000, 1),                      // smallest subnormal
+      from_bits(0x0000, 0x8000'0000'0000'0001),  // pseudo-denormal
+      from_bits(0x4000, 0x4000'0000'0000'0000),  // unnormal
+  };
+  const int ndigits[] = {0, -1, 17, INT_MIN, INT_MAX};
+  char buf[8];
+  int expected_calls = 0;
+  for (long double value : values) {
+    unsigned char value_bytes[10];
+    value_bytes_of(value, value_bytes);
+    for (int ndigit : ndigits) {
+      stand_in.text = "formed";
+      char *result = qgcvt(value, ndigit, buf);
+      SCOPED_TRACE("ndigit=" + std::to_string(ndigit));
+      ASSERT_EQ(conversion_calls, ++expected_calls);
+      EXPECT_EQ(last_call.conversion, which_conversion::general_format);
+      EXPECT_EQ(memcmp(last_call.value_bytes, value_bytes, 10), 0);
+      EXPECT_EQ(last_call.ndigit, ndigit);
+      EXPECT_EQ(last_call.buf, buf);
+      EXPECT_EQ(result, buf);
+      EXPECT_STREQ(result, "formed");
+    }
+  }
+}
 
 TEST(UnitBuffers, EachFunctionKeepsItsOwn) {
   stand_in = stand_in_behaviour{};

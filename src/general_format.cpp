@@ -1,0 +1,224 @@
+// "%.*Lg" from the digit engine: P significant digits rounded once in the
+// current rounding mode, fixed or exponent notation by the exponent after
+// rounding, trailing zeros of the fraction dropped, the calling thread's
+// decimal point.
+//
+// Only C headers that do not declare the public names (see cvt_common.h).
+#include "general_format.h"
+
+#include <langinfo.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "cvt_common.h"
+
+namespace qefgcvt_detail {
+namespace {
+
+// "%g" without a usable precision prints six digits; zero counts as one.
+inline constexpr int kDefaultPrecision = 6;
+// Fixed notation for exponents X with kLowestFixedExponent <= X < P.
+inline constexpr int32_t kLowestFixedExponent = -4;
+// The exponent has at least two digits ("1e-05"), at most four here.
+inline constexpr int kMinExponentDigits = 2;
+inline constexpr int kSignificandBits = 64;
+
+// m * 2^e2 with m odd has, for e2 < 0, exactly dexp - e2 significant digits
+// (m * 5^-e2 ends in a 5); for e2 >= 0 it is an integer of dexp digits.  A
+// value below 2^(e2 + 64) has dexp <= floor((e2 + 64) log10 2) + 1, and
+// that bound minus e2 does not grow with e2, so the smallest binary
+// exponent gives the longest exact expansion of any value.
+constexpr int32_t exact_digits_bound(int32_t e2) {
+  return floor_log10_pow2(e2 + kSignificandBits) + 1 - (e2 < 0 ? e2 : 0);
+}
+inline constexpr int32_t kMaxExactDigits = exact_digits_bound(kLdblMinE2);
+static_assert(kMaxExactDigits == 11514, "derivation");
+static_assert(exact_digits_bound(kLdblMinE2 + 1) <= kMaxExactDigits &&
+                  exact_digits_bound(-1) <= kMaxExactDigits &&
+                  exact_digits_bound(kLdblMaxE2) <= kMaxExactDigits,
+              "the smallest exponent is the worst case");
+
+struct Point {
+  const char *text;
+  size_t length;
+};
+
+// LC_NUMERIC of the calling thread's locale (uselocale, else the global
+// one); nl_langinfo reads it without the races of localeconv.
+Point decimal_point() {
+  const char *text = nl_langinfo(RADIXCHAR);
+  return Point{text, strlen(text)};
+}
+
+// "e+XX" / "e-XXXX" and the NUL.
+void write_exponent(char *out, int32_t x) {
+  *out++ = 'e';
+  *out++ = x < 0 ? '-' : '+';
+  uint32_t magnitude = uint32_t(x < 0 ? -x : x);
+  char reversed[10];
+  int n = 0;
+  do {
+    reversed[n++] = char('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0 || n < kMinExponentDigits);
+  while (n > 0) *out++ = reversed[--n];
+  *out = '\0';
+}
+
+bool fixed_notation(int32_t x, uint64_t precision) {
+  return x >= kLowestFixedExponent && int64_t{x} < int64_t(precision);
+}
+
+// The text of `count` digits (the first non-zero, the last non-zero unless
+// it is in the integer part) with exponent x, copied from `digits`.
+void write_from_digits(char *out, const char *digits, uint64_t count,
+                       int32_t x, uint64_t precision) {
+  const size_t n = size_t(count);
+  if (!fixed_notation(x, precision)) {
+    *out++ = digits[0];
+    if (n > 1) {
+      const Point point = decimal_point();
+      memcpy(out, point.text, point.length);
+      out += point.length;
+      memcpy(out, digits + 1, n - 1);
+      out += n - 1;
+    }
+    write_exponent(out, x);
+    return;
+  }
+  if (x < 0) {  // 0.000ddd
+    const Point point = decimal_point();
+    *out++ = '0';
+    memcpy(out, point.text, point.length);
+    out += point.length;
+    const size_t zeros = size_t(-1 - x);
+    memset(out, '0', zeros);
+    out += zeros;
+    memcpy(out, digits, n);
+    out[n] = '\0';
+    return;
+  }
+  const size_t integer = size_t(x) + 1;
+  if (n <= integer) {  // the kept digits and the integer part's zeros
+    memcpy(out, digits, n);
+    memset(out + n, '0', integer - n);
+    out[integer] = '\0';
+    return;
+  }
+  const Point point = decimal_point();
+  memcpy(out, digits, integer);
+  out += integer;
+  memcpy(out, point.text, point.length);
+  out += point.length;
+  memcpy(out, digits + integer, n - integer);
+  out[n - integer] = '\0';
+}
+
+// The whole exact expansion of `count` digits and decimal exponent `dexp`,
+// with count <= P: no rounding and no zero to drop, so the engine writes
+// the digits where the text has them.  count > dexp unless the value is an
+// integer, whose digits are all printed.
+void write_exact(char *out, const LdblValue &v, uint64_t count, int32_t dexp,
+                 uint64_t precision) {
+  const MagRound exact_anyway = MagRound::toward_zero;
+  const int32_t x = dexp - 1;
+  const size_t n = size_t(count);
+  if (!fixed_notation(x, precision) || x < 0) {
+    // The digits after the point land behind it; the lead digit (exponent
+    // notation) or the "0.000" (fixed) goes in front.
+    const Point point = decimal_point();
+    const bool exponent = !fixed_notation(x, precision);
+    if (exponent && n == 1) {
+      (void)round_digits(v.m, v.e2, 1, exact_anyway, out, dexp);
+      write_exponent(out + 1, x);
+      return;
+    }
+    const size_t zeros = exponent ? 0 : size_t(-1 - x);
+    char *digits = out + 1 + point.length + zeros - (exponent ? 1 : 0);
+    (void)round_digits(v.m, v.e2, count, exact_anyway, digits, dexp);
+    if (exponent) {
+      out[0] = digits[0];
+      memcpy(out + 1, point.text, point.length);
+      write_exponent(digits + n, x);
+      return;
+    }
+    out[0] = '0';
+    memcpy(out + 1, point.text, point.length);
+    memset(out + 1 + point.length, '0', zeros);
+    digits[n] = '\0';
+    return;
+  }
+  const size_t integer = size_t(dexp);
+  if (n == integer) {
+    (void)round_digits(v.m, v.e2, count, exact_anyway, out, dexp);
+    out[n] = '\0';
+    return;
+  }
+  // Written one point length on, then the integer part moves to the front.
+  const Point point = decimal_point();
+  (void)round_digits(v.m, v.e2, count, exact_anyway, out + point.length, dexp);
+  memmove(out, out + point.length, integer);
+  memcpy(out + integer, point.text, point.length);
+  out[n + point.length] = '\0';
+}
+
+void write_finite(char *out, const LdblValue &v, uint64_t precision) {
+  // The exact expansion's length, first from bounds on the decimal exponent
+  // (v lies in [2^(e2 + bits - 1), 2^(e2 + bits)) for the odd significand),
+  // exactly only when the precision may reach it.
+  const int shift = __builtin_ctzll(v.m);
+  const int32_t e2 = v.e2 + shift;
+  const int32_t bits = kSignificandBits - __builtin_clzll(v.m >> shift);
+  const int64_t fraction_digits = e2 < 0 ? -int64_t{e2} : 0;
+  int32_t dexp = kExponentUnknown;
+  if (int64_t(precision) >
+      int64_t{floor_log10_pow2(e2 + bits - 1)} + 1 + fraction_digits) {
+    dexp = decimal_exponent(v.m, v.e2);
+    const uint64_t exact = uint64_t(dexp + fraction_digits);
+    if (precision >= exact) {
+      write_exact(out, v, exact, dexp, precision);
+      return;
+    }
+  }
+  // precision < kMaxExactDigits here.  The digits go to the side first:
+  // the text drops their trailing zeros, and no byte is written past it.
+  char digits[kMaxExactDigits];
+  const RoundedDigits r =
+      round_digits(v.m, v.e2, precision, current_magnitude_rounding(v.negative),
+                   digits, dexp);
+  uint64_t count = precision;
+  while (count > 1 && digits[count - 1] == '0') --count;
+  const int32_t x = r.decimal_exponent + (r.carry ? 1 : 0) - 1;
+  write_from_digits(out, digits, count, x, precision);
+}
+
+}  // namespace
+}  // namespace qefgcvt_detail
+
+extern "C" void qefgcvt_format_general(const long double *value, int ndigit,
+                                       char *buf) noexcept {
+  using namespace qefgcvt_detail;
+  const LdblValue v = classify_ldbl(value);
+  char *out = buf;
+  if (v.negative) *out++ = '-';  // "-0", "-inf" and "-nan" too
+  switch (v.kind) {
+    case LdblKind::nan:
+      memcpy(out, "nan", kSpecialTextSize);
+      break;
+    case LdblKind::inf:
+      memcpy(out, "inf", kSpecialTextSize);
+      break;
+    case LdblKind::zero:
+      out[0] = '0';
+      out[1] = '\0';
+      break;
+    case LdblKind::finite: {
+      const uint64_t precision =
+          ndigit < 0 ? uint64_t{kDefaultPrecision}
+                     : ndigit == 0 ? 1 : uint64_t(ndigit);
+      write_finite(out, v, precision);
+      break;
+    }
+  }
+}
