@@ -78,16 +78,28 @@ QEFGCVT_API char *qfcvt(long double value, int ndigit, int *decpt,
 
 /*
  * qgcvt: `value` as a printable number, exactly the text that
- * sprintf(buf, "%.*Lg", ndigit, value) produces: `ndigit` significant digits
- * (0 counts as 1, a negative count as 6), fixed or exponent notation by the
- * value's decimal exponent, trailing zeros dropped, "inf"/"nan" in lower case,
- * the current locale's decimal-point character.  Returns buf.
+ * sprintf(buf, "%.*Lg", ndigit, value) produces on this platform: `ndigit`
+ * significant digits (0 counts as 1, a negative count as 6) rounded once in
+ * the current rounding mode, fixed or exponent notation by the decimal
+ * exponent after rounding, trailing zeros dropped, "inf"/"nan" in lower case,
+ * "-" for a set sign bit ("-0", "-nan"; invalid encodings are NaNs), and the
+ * decimal-point character of LC_NUMERIC in the calling thread's locale
+ * (uselocale, else setlocale), without grouping.  One deliberate difference:
+ * a pseudo-denormal gets the value the x87 gives it, significand * 2^-16445,
+ * as in qecvt_r, where the platform's printf misreads the encoding.
+ * Returns buf.
  *
- * Nothing limits the length written: buf must have room for
- * max(ndigit, 1) + 9 bytes (6 + 9 for a negative ndigit), which covers the
- * sign, the point, an exponent of up to four digits ("e-4951") and the NUL.
- * With a decimal-point character longer than one byte add its extra bytes.
- * Safe to call from several threads at once, each with its own buffer.
+ * Never fails, for any ndigit from INT_MIN to INT_MAX: the digits are the
+ * library's own, and no value has more than 11514 significant digits, so a
+ * larger ndigit adds nothing and costs nothing.  No byte past the text's NUL
+ * is written: a buffer that holds the text suffices.  A buffer of
+ * max(ndigit, 1) + 9 bytes (6 + 9 for a negative ndigit) always does: the
+ * sign, the point, an exponent of up to four digits ("e-4951") and the NUL;
+ * with a decimal-point character longer than one byte add its extra bytes.
+ * No call writes more than 11514 + 9 bytes (plus those extra bytes).
+ * No heap, no static state, no locks: any number of threads may call it at
+ * once, each with its own buffer.  A call uses under 17 KB of stack,
+ * whatever its arguments.
  */
 QEFGCVT_API char *qgcvt(long double value, int ndigit,
                         char *buf) QEFGCVT_NOEXCEPT;
