@@ -215,10 +215,10 @@ static int parse_options(int argc, char **argv, struct options *options,
 
 /* Room for qgcvt's text.  The header's rule, max(ndigit, 1) + 9 bytes (6 + 9
  * for a negative ndigit), is enough at every precision; so is the longest
- * finite text with its NUL (and "inf", "-nan" are shorter), once qgcvt writes
- * only the real text at a huge precision.  The smaller of the two suffices,
- * and keeps -n 2147483647 at 11.5 KB.  Each grows by the extra bytes of a
- * decimal point longer than one byte. */
+ * finite text with its NUL ("inf" and "-nan" are shorter), since qgcvt
+ * writes no byte past its text.  The smaller of the two suffices, and keeps
+ * -n 2147483647 at 11.5 KB.  Each grows by the extra bytes of a decimal
+ * point longer than one byte. */
 static size_t qgcvt_room(int digits) {
   size_t rule = (digits < 0 ? 6u : digits < 1 ? 1u : (size_t)digits) + 9;
   size_t longest = (size_t)longest_finite_gcvt_text + 1;

@@ -141,9 +141,12 @@ expect qfcvt-fits 0 "1 (0x3fff:8000000000000000)
 
 expect version 0 "qcvt $version" '' -- --version
 
-# qgcvt's buffer holds the longest text of any long double: -(2^64 - 1) *
-# 2^-16445 has 11514 significant digits, "-d.ddd...e-4932" 11522 bytes.
-"$qcvt" -g -n 100000 -- -0x1.fffffffffffffffep-16382 > longest.txt &&
+# qgcvt's buffer is sized by the longest text of any long double, not by a
+# huge digit count: -(2^64 - 1) * 2^-16445 has 11514 significant digits,
+# "-d.ddd...e-4932" 11522 bytes.
+expect qgcvt-any-precision 0 '1.5 (0x3fff:c000000000000000)
+  qgcvt 1.5' '' -- -g -n 2147483647 1.5
+"$qcvt" -g -n 2147483647 -- -0x1.fffffffffffffffep-16382 > longest.txt &&
   line=$(sed -n 2p longest.txt) && [ ${#line} -eq $((8 + 11522)) ] &&
   [ "${line#  qgcvt -6.72420628}" != "$line" ] &&
   [ "${line%e-4932}" != "$line" ] && echo "ok qgcvt-longest-text" ||
