@@ -6,7 +6,7 @@
 # plus those a script needs beyond them (the benchmark's peers, say).
 
 qefgcvt_packages="cmake make gcc g++ g++-multilib clang libclang-rt-14-dev
-  binutils locales pkg-config dpkg-dev mandoc valgrind libc6-dbg:i386
+  binutils locales pkg-config dpkg-dev mandoc groff-base valgrind libc6-dbg:i386
   libgtest-dev libgtest-dev:i386 libbenchmark-dev libbenchmark-dev:i386
   libmpfr-dev libmpfr-dev:i386 libgmp-dev libgmp-dev:i386"
 # Locales for the qgcvt tests: a comma for the decimal point, and one of
