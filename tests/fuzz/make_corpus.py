@@ -25,6 +25,7 @@ NEAREST, UPWARD, DOWNWARD, TOWARD_ZERO = range(4)  # fuzz::Environment order
 PC_SINGLE, PC_DOUBLE, PC_EXTENDED = 0, 2, 3         # x87 precision control
 LEN_EXACT, LEN_ONE_SHORT, LEN_AMPLE, LEN_TINY, LEN_STATIC, LEN_ANY, LEN_NULL = range(7)
 LOCALE_C, LOCALE_COMMA, LOCALE_TWO_BYTES = 0, 1, 2
+FIT_TEXT, PER_THREAD = 4, 8  # qgcvt's buffer and locale choices, control bits 6 and 7
 
 
 def nearest(x):
@@ -194,6 +195,17 @@ def qgcvt_seeds():
         for name, ndigit in (("1234.5678", 10), ("1e-5", 3), ("third", 40), ("largest", 6)):
             seeds["%s-%d-%s" % (name, ndigit, tag)] = conversion(name, bits4=locale,
                                                                  ndigit=ndigit)
+    # A buffer of exactly the text, a thread locale over another process one,
+    # and counts past every significant digit.
+    for name, ndigit in (("third", 30), ("largest", 4949), ("smallest-subnormal", 20000),
+                         ("1e-5", INT_MAX), ("pseudo-denormal", INT_MAX)):
+        seeds["%s-%d-text-size" % (name, ndigit)] = conversion(name, bits4=FIT_TEXT,
+                                                               ndigit=ndigit)
+    for locale, tag in ((LOCALE_C, "c"), (LOCALE_COMMA, "comma"),
+                        (LOCALE_TWO_BYTES, "two-byte-point")):
+        seeds["1234.5678-10-thread-%s" % tag] = conversion("1234.5678",
+                                                           bits4=locale | PER_THREAD,
+                                                           ndigit=10)
     seeds["third-30-upward"] = conversion("third", UPWARD, ndigit=30)
     seeds["minus-1.5-0-downward-single-precision"] = conversion("minus-1.5", DOWNWARD,
                                                                 PC_SINGLE, ndigit=0)
