@@ -13,35 +13,45 @@
 
 namespace {
 
+// The machine's word: 64-bit limbs and a 64x64->128 multiply on x86_64,
+// 32-bit limbs on i386, as a kernel tuned for each would use.
+#ifdef __SIZEOF_INT128__
+using Limb = uint64_t;
+__extension__ typedef unsigned __int128 Wide;
+#else
+using Limb = uint32_t;
+using Wide = uint64_t;
+#endif
+constexpr int kLimbBits = 8 * sizeof(Limb);
+constexpr int kLimbs = 128 / kLimbBits;       // a 128-bit number
+constexpr int kSigLimbs = 64 / kLimbBits;     // the significand
+
+// Least significant limb first.
 struct U128 {
-  uint64_t hi, lo;
+  Limb w[kLimbs];
 };
 
-// The full 128-bit product of two 64-bit words.
-inline U128 mul64(uint64_t a, uint64_t b) {
-#ifdef __SIZEOF_INT128__
-  __extension__ typedef unsigned __int128 Wide;
-  const Wide p = static_cast<Wide>(a) * b;
-  return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p)};
-#else
-  const uint64_t a0 = a & 0xffffffffu, a1 = a >> 32;
-  const uint64_t b0 = b & 0xffffffffu, b1 = b >> 32;
-  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const uint64_t mid = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
-  return {p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32),
-          (mid << 32) | (p00 & 0xffffffffu)};
-#endif
-}
-
 // x * k for a small k, which keeps the product within 128 bits here.
-inline U128 mul_small(U128 x, uint32_t k) {
-  const U128 low = mul64(x.lo, k);
-  return {x.hi * k + low.hi, low.lo};
+inline void mul_small(U128 &x, Limb k) {
+  Wide carry = 0;
+#pragma GCC unroll 4
+  for (int i = 0; i < kLimbs; ++i) {
+    carry += Wide{x.w[i]} * k;
+    x.w[i] = static_cast<Limb>(carry);
+    carry >>= kLimbBits;
+  }
 }
 
 constexpr int kFractionBits = 120;  // F = f * 2^120; f * 100 < 2^7
-constexpr int kIntegerShift = kFractionBits - 64;  // integer part in hi
-constexpr uint64_t kFractionMaskHi = (uint64_t{1} << kIntegerShift) - 1;
+// The integer part of F sits in the top limb above this bit.
+constexpr int kIntegerShift = kFractionBits - (kLimbs - 1) * kLimbBits;
+constexpr Limb kFractionMask = (Limb{1} << kIntegerShift) - 1;
+
+inline unsigned take_integer(U128 &x) {
+  const auto d = static_cast<unsigned>(x.w[kLimbs - 1] >> kIntegerShift);
+  x.w[kLimbs - 1] &= kFractionMask;
+  return d;
+}
 
 // j over the table's magnitudes: 10^-30 .. 10^30 need j in [-30, 31].
 constexpr int kMinJ = -32;
@@ -87,16 +97,19 @@ void kernel_init() {
         mpz_fdiv_q_2exp(p, p, 1);
       }
     }
-    uint64_t words[2] = {0, 0};  // least significant first
-    mpz_export(words, nullptr, -1, sizeof(uint64_t), 0, 0, p);
-    g_powers[j - kMinJ] = {{words[1], words[0]}, s};
+    Power &pw = g_powers[j - kMinJ];
+    pw = {};
+    mpz_export(pw.p.w, nullptr, -1, sizeof(Limb), 0, 0, p);
+    pw.s = s;
   }
   mpz_clears(p, ten, nullptr);
 }
 
-int best_case_kernel(long double v, int ndigit, char *out) {
-  unsigned char bytes[sizeof(long double)];
-  std::memcpy(bytes, &v, sizeof bytes);
+int best_case_kernel(const long double *v, int ndigit, char *out) {
+  // The bytes as integers: hidden from the optimiser, which would copy the
+  // object through the x87 first (a store-forwarding stall on i386).
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(v);
+  __asm__("" : "+r"(bytes));
   uint64_t m;
   uint16_t se;
   std::memcpy(&m, bytes, 8);
@@ -107,19 +120,35 @@ int best_case_kernel(long double v, int ndigit, char *out) {
   constexpr int kLog10Of2Num = 78913, kLog10Of2Shift = 18;
   const int j = (((e2 + 63) * kLog10Of2Num) >> kLog10Of2Shift) + 1;
   const Power &pw = g_powers[j - kMinJ];
-  // Top 128 bits of the 192-bit m * P.
-  const U128 lo = mul64(m, pw.p.lo), hi = mul64(m, pw.p.hi);
-  U128 top{hi.hi, hi.lo + lo.hi};
-  top.hi += top.lo < lo.hi;
-  // top = m * P / 2^64 = f * 2^(s - e2 - 64); F = top >> (s - e2 - 184),
-  // a shift of 5 to 12 bits for f in [0.1, 2).
+  // m * P, then its top 128 bits shifted right by s - e2 - 184 (5 to 12
+  // bits for f in [0.1, 2)): F.
+  Limb sig[kSigLimbs];
+  std::memcpy(sig, &m, sizeof sig);
+  Limb product[kSigLimbs + kLimbs] = {};
+#pragma GCC unroll 2
+  for (int a = 0; a < kSigLimbs; ++a) {
+    Wide carry = 0;
+#pragma GCC unroll 4
+    for (int b = 0; b < kLimbs; ++b) {
+      carry += Wide{sig[a]} * pw.p.w[b] + product[a + b];
+      product[a + b] = static_cast<Limb>(carry);
+      carry >>= kLimbBits;
+    }
+    product[a + kLimbs] = static_cast<Limb>(carry);
+  }
   const int shift = pw.s - e2 - 64 - kFractionBits;
-  U128 f{top.hi >> shift, (top.lo >> shift) | (top.hi << (64 - shift))};
+  U128 f;
+#pragma GCC unroll 4
+  for (int i = 0; i < kLimbs; ++i) {
+    const Limb *top = product + kSigLimbs + i;
+    f.w[i] = static_cast<Limb>(
+        (top[0] >> shift) |
+        (i + 1 < kLimbs ? top[1] << (kLimbBits - shift) : 0));
+  }
 
   char digits[kKernelMaxDigits + 3];
-  f = mul_small(f, 10);
-  unsigned d = static_cast<unsigned>(f.hi >> kIntegerShift);
-  f.hi &= kFractionMaskHi;
+  mul_small(f, 10);
+  unsigned d = take_integer(f);
   int decpt = j, n = 0;
   if (d >= 10) {  // f was at least 1
     ++decpt;
@@ -128,9 +157,8 @@ int best_case_kernel(long double v, int ndigit, char *out) {
   }
   digits[n++] = static_cast<char>('0' + d);
   while (n < ndigit) {
-    f = mul_small(f, 100);
-    const unsigned pair = static_cast<unsigned>(f.hi >> kIntegerShift);
-    f.hi &= kFractionMaskHi;
+    mul_small(f, 100);
+    const unsigned pair = take_integer(f);
     std::memcpy(digits + n, kPairs + 2 * pair, 2);
     n += 2;
   }

@@ -13,8 +13,9 @@ inline constexpr long double kKernelHighest = 1e30L;
 
 // Builds the table of powers (exact arithmetic, once, before timing).
 void kernel_init();
-// `ndigit` (1..kKernelMaxDigits) digits of |v| into out[0..ndigit) and a
-// NUL; returns decpt.  v must be normal and within the table's magnitudes.
-int best_case_kernel(long double v, int ndigit, char *out);
+// `ndigit` (1..kKernelMaxDigits) digits of |*v| into out[0..ndigit) and a
+// NUL; returns decpt.  *v must be normal and within the table's magnitudes.
+// By address, as a kernel that reads its argument's bytes in place would.
+int best_case_kernel(const long double *v, int ndigit, char *out);
 
 #endif

@@ -81,7 +81,7 @@ template <class F>
 void timed(benchmark::State &state, const Cell &c, F call) {
   const size_t n = c.values.size();
   for (auto _ : state) {
-    for (size_t i = 0; i < n; ++i) call(c.values[i], c.arg[i]);
+    for (size_t i = 0; i < n; ++i) call(c.values[i], c.arg[i]);  // by reference
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(g_sink);
@@ -154,7 +154,7 @@ bool peer_digits(Contender who, const Cell &c, size_t i, Digits &out) {
   }
   if (who == kKernel) {
     out.negative = std::signbit(v);
-    out.decpt = best_case_kernel(v, c.count, text);
+    out.decpt = best_case_kernel(&c.values[i], c.count, text);
     out.digits = text;
     return true;
   }
@@ -222,8 +222,8 @@ void time_contender(benchmark::State &state, const Cell &c, Contender who) {
       break;
     case kKernel: {
       const int n = c.count;
-      timed(state, c, [&](long double v, int) {
-        g_sink += best_case_kernel(v, n, g_text);
+      timed(state, c, [&](const long double &v, int) {
+        g_sink += best_case_kernel(&v, n, g_text);
       });
       break;
     }

@@ -1,0 +1,48 @@
+# Renders the benchmark's tab-separated rows (one file per ABI) as one
+# table, the ABIs side by side, then the targets.
+# Usage: awk -F '\t' -f bench/table.awk x86_64.tsv i386.tsv
+BEGIN { FS = "\t" }
+FNR == 1 { abi[++nabi] = $2 }
+# Columns of a cell row: 6 ours, 7 snprintf, 8 to_chars, 9 mpfr, 10 fmt,
+# 11 wrapper, 12 kernel (ns per call, "-" or "wrong").
+function ratio(peer, ours) {
+  if (peer == "-" || peer == "wrong") return peer
+  return sprintf("%.3g", peer / ours)
+}
+$1 == "cell" {
+  key = $2 SUBSEP $3 SUBSEP $4
+  if (!(key in n)) { order[++ncell] = key; n[key] = $5 }
+  wrap = $11 == "-" ? "-" : sprintf("%.3f", $6 / $11)
+  v[nabi, key] = sprintf("%9s %6s %6s %6s %6s %7s %6s", $6, ratio($7, $6),
+                         ratio($8, $6), ratio($9, $6), ratio($10, $6), wrap,
+                         $12)
+}
+$1 == "target" {
+  if (!($2 in seen)) { seen[$2] = 1; torder[++ntarget] = $2 }
+  t[nabi, $2] = sprintf("%-7s %s", $4, $3)
+}
+END {
+  print "ours: ns per call of qecvt_r (e), qfcvt_r (f), qgcvt (g); snprintf,"
+  print "to_chars, mpfr, fmt: their time / ours (\"wrong\": its results are wrong"
+  print "there, so not timed; \"-\": does not apply); _r/wrap: qecvt_r or qfcvt_r"
+  print "time / qecvt or qfcvt time; bound: ns per call of the best-case kernel,"
+  print "a lower bound (no rounding check), not a contender; n: inputs per cell"
+  printf "%-8s %7s %2s %3s", "", "", "", ""
+  for (a = 1; a <= nabi; a++) printf " | %-56s", abi[a]
+  printf "\n%-8s %7s %2s %3s", "set", "count", "st", "n"
+  for (a = 1; a <= nabi; a++)
+    printf " | %9s %6s %6s %6s %6s %7s %6s", "ours ns", "snprnt", "tochar",
+           "mpfr", "fmt", "_r/wrap", "bound"
+  printf "\n"
+  for (i = 1; i <= ncell; i++) {
+    split(order[i], k, SUBSEP)
+    printf "%-8s %7s %2s %3s", k[1], k[2], k[3], n[order[i]]
+    for (a = 1; a <= nabi; a++) printf " | %s", v[a, order[i]]
+    printf "\n"
+  }
+  printf "\ntargets (x|y: x86_64 | i386)\n"
+  for (i = 1; i <= ntarget; i++) {
+    printf "%s\n", torder[i]
+    for (a = 1; a <= nabi; a++) printf "    %-7s %s\n", abi[a], t[a, torder[i]]
+  }
+}
