@@ -1,8 +1,10 @@
 // Fixed-size unsigned big integer for exact binary-to-decimal conversion,
 // plus the 10^9 chunk helpers the digit engine builds on.
 //
-// 32-bit limbs with 64-bit intermediate products only: the same code runs
-// on i386 (no 128-bit integers there) and x86_64.
+// 32-bit limbs with 64-bit intermediate products: the same code runs on
+// i386 (no 128-bit integers there) and x86_64.  The fast path's short
+// kernel alone uses 64x64->128-bit products where the ABI has them
+// (mul_64x64 below).
 #ifndef QEFGCVT_SRC_BIGNUM_H
 #define QEFGCVT_SRC_BIGNUM_H
 
@@ -96,33 +98,86 @@ inline uint32_t div_chunk(uint32_t hi, uint32_t lo, uint32_t *rem) {
   return q1;
 }
 
+// The one place where the kernels split by ABI: with a 64x64->128-bit
+// multiply (x86_64) the short kernel works on 64-bit words and divides them
+// by constants; without one (i386) it builds the same products from 32-bit
+// halves and divides through div_chunk, since a 64-bit division would be a
+// library call there.  Both compute the same exact integers.
+struct U128 {
+  uint64_t lo, hi;
+};
+
+#if defined(__SIZEOF_INT128__)
+inline constexpr bool kWideMultiply = true;
+// a * b, exactly.
+inline U128 mul_64x64(uint64_t a, uint64_t b) {
+  __extension__ typedef unsigned __int128 u128;
+  const u128 p = u128{a} * b;
+  return {uint64_t(p), uint64_t(p >> 64)};
+}
+#else
+inline constexpr bool kWideMultiply = false;
+// a * b, exactly, from four 32x32->64-bit products.
+inline U128 mul_64x64(uint64_t a, uint64_t b) {
+  const uint64_t a0 = uint32_t(a), a1 = a >> 32;
+  const uint64_t b0 = uint32_t(b), b1 = b >> 32;
+  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const uint64_t mid = (p00 >> 32) + uint32_t(p01) + uint32_t(p10);
+  return {(mid << 32) | uint32_t(p00),
+          p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32)};
+}
+#endif
+
+// x / 10^9 with the remainder in *rem, for x < 10^9 * 2^32 (the quotient
+// fits 32 bits).
+inline uint32_t div_chunk64(uint64_t x, uint32_t *rem) {
+  if constexpr (kWideMultiply) {
+    *rem = uint32_t(x % kChunkBase);
+    return uint32_t(x / kChunkBase);
+  } else {
+    return div_chunk(uint32_t(x >> 32), uint32_t(x), rem);
+  }
+}
+
 // "00" to "99", for writing digits two at a time.
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536"
     "37383940414243444546474849505152535455565758596061626364656667686970717273"
     "7475767778798081828384858687888990919293949596979899";
 
-// Writes the nine decimal digits of x < 10^9, leading zeros included.  The
-// first digit by one division; the other eight from r = x mod 10^8 as the
-// 32-bit fraction F = floor(r * M / 2^25) + 1, M = ceil(2^57 / 10^8), which
-// exceeds r * 2^32 / 10^8 by at most 1 + 10^8 (M - 2^57 / 10^8) / 2^25 <
-// 1.71 and stays below 2^32.  Each step F * 100 then brings the next two
-// digits above bit 32: an error under 2^32 / 10^8 > 42 units can't reach
-// them.  A test checks every r.
-inline void put_chunk(char *p, uint32_t x) {
-  constexpr uint32_t kTop = 100000000u;          // 10^8
+// The eight decimal digits of r < 10^8 as the bytes of a little-endian
+// word, first digit lowest, built in a register: stored at once, the digits
+// can be read back whole (two-byte stores read back as four would stall
+// the store buffer).  The digits come from the 32-bit fraction F =
+// floor(r * M / 2^25) + 1, M = ceil(2^57 / 10^8), which exceeds
+// r * 2^32 / 10^8 by at most 1 + 10^8 (M - 2^57 / 10^8) / 2^25 < 1.71 and
+// stays below 2^32.  Each step F * 100 then brings the next two digits above
+// bit 32: an error under 2^32 / 10^8 > 42 units can't reach them.  A test
+// checks every r.
+inline uint64_t ascii8(uint32_t r) {
   constexpr uint32_t kReciprocal = 1441151881u;  // ceil(2^57 / 10^8)
-  const uint32_t first = x / kTop;
-  const uint32_t r = x - first * kTop;
   uint32_t fraction = uint32_t((uint64_t{r} * kReciprocal) >> 25) + 1;
-  p[0] = char('0' + first);
+  uint64_t digits = 0;
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     const uint64_t t = uint64_t{fraction} * 100u;
-    memcpy(p + 1 + 2 * i, kDigitPairs + 2 * (t >> 32), 2);
+    uint16_t pair;
+    memcpy(&pair, kDigitPairs + 2 * (t >> 32), 2);
+    digits |= uint64_t{pair} << (16 * i);
     fraction = uint32_t(t);
   }
+  return digits;
 }
+
+// Writes the nine decimal digits of x < 10^9, leading zeros included.
+inline void put_chunk(char *p, uint32_t x) {
+  constexpr uint32_t kTop = 100000000u;  // 10^8
+  const uint32_t first = x / kTop;
+  const uint64_t rest = ascii8(x - first * kTop);
+  p[0] = char('0' + first);
+  memcpy(p + 1, &rest, sizeof rest);
+}
+
 // Adds one to the decimal digits out[0 .. n); true when they were all nines,
 // which leaves "10...0".
 inline bool increment_digits(char *out, uint64_t n) {

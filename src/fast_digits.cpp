@@ -71,9 +71,9 @@ constexpr uint32_t kChunkPow10[kChunkDigits + 1] = {
     1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u,
     1000000000u};
 
-// The n <= 9 digits of x < 10^n.  Up to four by pairs; more through a
-// whole chunk, copied as nine bytes when `room` says nine bytes follow (the
-// bytes past n are overwritten afterwards), else exactly.
+// The n <= 9 digits of x < 10^n.  Up to four by pairs; more from a whole
+// eight-digit word, stored as eight bytes when `room` says nine bytes follow
+// (the bytes past n are overwritten afterwards), else exactly.
 inline void put_leading_digits(char *out, uint32_t x, int n, bool room) {
   if (n <= 4) {
     const uint32_t high = x / 100, low = x % 100;
@@ -90,18 +90,21 @@ inline void put_leading_digits(char *out, uint32_t x, int n, bool room) {
       memcpy(out, kDigitPairs + 2 * low, 2);
     return;
   }
-  char chunk[2 * kChunkDigits] = {};
-  put_chunk(chunk, x);
-  const char *from = chunk + kChunkDigits - n;
-  if (room) {
-    memcpy(out, from, kChunkDigits);
-  } else if (n <= 8) {
-    // Two fixed four-byte copies, overlapping, instead of a library call.
-    memcpy(out, from, 4);
-    memcpy(out + n - 4, from + n - 4, 4);
-  } else {
-    memcpy(out, from, kChunkDigits);
+  if (n == kChunkDigits) {
+    put_chunk(out, x);
+    return;
   }
+  // 5 to 8 digits: the last n bytes of the eight-digit word, written from
+  // the register as two overlapping four-byte stores or, with room, one.
+  const uint64_t digits = ascii8(x) >> (8 * (8 - n));
+  if (room) {
+    memcpy(out, &digits, sizeof digits);
+    return;
+  }
+  const uint32_t head = uint32_t(digits);
+  const uint32_t tail = uint32_t(digits >> (8 * (n - 4)));
+  memcpy(out, &head, 4);
+  memcpy(out + n - 4, &tail, 4);
 }
 
 template <class W>
@@ -139,7 +142,7 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   // and a value at or next to one) has a digit too few: undecided.
   const int chunks = (count + kChunkDigits - 1) / kChunkDigits;
   const int top_digits = count - kChunkDigits * (chunks - 1);
-  uint32_t chunk_values[size_t{W::kIntLimbs + 1}];
+  uint32_t chunk_values[size_t{W::kIntLimbs + 1}] = {};
   int limbs = W::kIntLimbs;
   for (int c = 0; c < chunks - 1; ++c) {
     while (limbs > 0 && integer[limbs - 1] == 0) --limbs;
@@ -206,6 +209,165 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   return true;
 }
 
+// The short kernel: up to kShortDigits digits when the direct table has
+// the power, in 64-bit words and straight-line code.  It computes the same
+// exact product m * p as scaled_round_digits with the same 128-bit power
+// (or a 96-bit one's superset), so it decides by the same bounds: the
+// direct entry is short by under one unit of its last bit, within the
+// four units the slacks above allow for.
+enum class Kernel : uint8_t { decided, undecided, not_applicable };
+
+// Bits [s, s + 64) of w[0] + w[1] 2^64 + w[2] 2^128, for 0 <= s < 192.
+inline uint64_t bits64(const uint64_t *w, int s) {
+  const int word = s >> 6;
+  const unsigned shift = unsigned(s & 63);
+  const uint64_t lo = w[word];
+  const uint64_t hi = word < 2 ? w[word + 1] : 0;
+  // The upper word moves by 64 - shift in two steps (64 when shift is 0).
+  return lo >> shift | hi << 1 << (63 - shift);
+}
+
+// 10^i for i <= 19.
+constexpr uint64_t kPow10U64[20] = {
+    1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u,
+    100000000u, 1000000000u, 10000000000u, 100000000000u,
+    1000000000000u, 10000000000000u, 100000000000000u,
+    1000000000000000u, 10000000000000000u, 100000000000000000u,
+    1000000000000000000u, 10000000000000000000u};
+static_assert(kPow10U64[19] == pow_u64(10, 19));
+
+// 10^19, 10^20, 10^21 as {low, high} 64-bit words.
+constexpr U128 kPow10U128[3] = {{10000000000000000000u, 0},
+                                {0x6bc75e2d63100000u, 5},
+                                {0x35c9adc5dea00000u, 0x36}};
+
+inline bool below_u128(uint64_t hi, uint64_t lo, U128 limit) {
+  return hi < limit.hi || (hi == limit.hi && lo < limit.lo);
+}
+
+// Writes the `count` digits of x < 10^count, for count <= 18.
+inline void put_u64_digits(char *out, uint64_t x, int count) {
+  if (count <= kChunkDigits) {
+    put_leading_digits(out, uint32_t(x), count, false);
+    return;
+  }
+  uint32_t low;
+  const uint32_t high = div_chunk64(x, &low);
+  put_leading_digits(out, high, count - kChunkDigits, true);
+  put_chunk(out + count - kChunkDigits, low);
+}
+
+// Writes the `count` digits (19 to 21) of hi * 2^64 + lo < 10^count.
+inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
+  // Long division by 10^9 in 32-bit steps: hi < 2^7, so every partial
+  // dividend stays below 10^9 * 2^32.
+  uint32_t r;
+  const uint64_t t = hi << 32 | lo >> 32;
+  const uint32_t q1 = div_chunk64(t, &r);
+  uint32_t c0;
+  const uint32_t q0 = div_chunk64(uint64_t{r} << 32 | uint32_t(lo), &c0);
+  uint32_t c1;
+  const uint32_t top = div_chunk64(uint64_t{q1} << 32 | q0, &c1);
+  put_leading_digits(out, top, count - 2 * kChunkDigits, true);
+  put_chunk(out + count - 2 * kChunkDigits, c1);
+  put_chunk(out + count - kChunkDigits, c0);
+}
+
+[[gnu::always_inline]] inline Kernel short_kernel(uint64_t m, int32_t e2,
+                                                  int count, MagRound dir,
+                                                  char *out,
+                                                  RoundedDigits *result,
+                                                  int32_t exponent) {
+  if (exponent == kExponentUnknown) {
+    exponent = fast_decimal_exponent_normalised(m, e2);
+    if (exponent == kExponentUnknown) return Kernel::undecided;
+  }
+  const int32_t k = count - exponent;
+  if (k < kShortPow10MinExp || k > kShortPow10MaxExp)
+    return Kernel::not_applicable;
+  const ShortPow10Entry &entry = kShortPow10Table[k - kShortPow10MinExp];
+  const uint64_t p_lo = uint64_t{entry.p[1]} << 32 | entry.p[0];
+  const uint64_t p_hi = uint64_t{entry.p[3]} << 32 | entry.p[2];
+  const U128 low = mul_64x64(m, p_lo), high = mul_64x64(m, p_hi);
+  uint64_t w[3];
+  w[0] = low.lo;
+  w[1] = low.hi + high.lo;
+  w[2] = high.hi + (w[1] < low.hi ? 1 : 0);
+  // v * 10^k = w * 2^-point; the integer part is below 10^count (the power
+  // is truncated and v < 10^exponent), so below 2^64 up to 19 digits and
+  // 2^70 up to 21.
+  const int point = -(e2 + entry.q);
+  if (point < 64 || point >= 192) return Kernel::undecided;
+  const uint64_t fraction = bits64(w, point - 64);
+  uint64_t lo = bits64(w, point);
+  const uint64_t hi = point < 128 ? bits64(w, point + 64) : 0;
+  // A product just short of 10^(count-1) has a digit too few.
+  if (count < 20 ? lo < kPow10U64[count - 1]
+                 : below_u128(hi, lo, kPow10U128[count - 20]))
+    return Kernel::undecided;
+
+  // One decision for exact and truncated powers alike, without a branch on
+  // which (about half of everyday values meet an exact power): with an
+  // exact power the bits below the window are the rest of the value; with
+  // a truncated one the true fraction lies in [fraction, fraction + slack)
+  // and only a boundary inside that interval leaves the digits undecided.
+  const int below = point - 64;
+  const bool sticky =
+      below >= 64 ? (w[0] != 0 || (w[1] << 1 << (127 - below)) != 0)
+                  : (w[0] << 1 << (63 - below)) != 0;
+  const uint64_t slack = count <= EighteenWidth::kMaxDigits
+                             ? EighteenWidth::slack()
+                             : ShortWidth::slack();
+  bool round_up, near_boundary;
+  switch (dir) {
+    case MagRound::nearest_even:
+      // Undecided for (half - slack, half], where the truncation may hide a
+      // crossing of the half or a tie.
+      near_boundary = fraction - (kHalf - slack + 1) < slack;
+      round_up = fraction > kHalf ||
+                 (fraction == kHalf && (sticky || (lo & 1) != 0));
+      break;
+    case MagRound::away:
+      near_boundary = fraction < slack;  // it may be exactly zero
+      round_up = fraction != 0 || sticky;
+      break;
+    default:
+      near_boundary = false;
+      round_up = false;
+      break;
+  }
+  // Close to the next unit the digits themselves may be one short.
+  near_boundary |= fraction > ~uint64_t{0} - slack;
+  if (near_boundary && !entry.exact) return Kernel::undecided;
+
+  result->decimal_exponent = exponent;
+  result->carry = false;
+  if (count < 20) {
+    lo += round_up ? 1 : 0;
+    if (lo == kPow10U64[count]) {  // 99...9 rounded up: "10...0"
+      out[0] = '1';
+      memset(out + 1, '0', size_t(count - 1));
+      result->carry = true;
+    } else if (count <= 18) {
+      put_u64_digits(out, lo, count);
+    } else {
+      put_u128_digits(out, 0, lo, count);
+    }
+  } else {
+    const uint64_t rounded = lo + (round_up ? 1 : 0);
+    const uint64_t rounded_hi = hi + (rounded < lo ? 1 : 0);
+    const U128 limit = kPow10U128[count - 19];
+    if (rounded == limit.lo && rounded_hi == limit.hi) {
+      out[0] = '1';
+      memset(out + 1, '0', size_t(count - 1));
+      result->carry = true;
+    } else {
+      put_u128_digits(out, rounded_hi, rounded, count);
+    }
+  }
+  return Kernel::decided;
+}
+
 }  // namespace
 
 int at_least_pow10_near(uint64_t m, int32_t p) {
@@ -232,6 +394,10 @@ bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   const int lead_zeros = __builtin_clzll(m);
   m <<= lead_zeros;
   e2 -= lead_zeros;
+  if (count <= kShortDigits) {
+    const Kernel k = short_kernel(m, e2, count, dir, out, result, dexp);
+    if (k != Kernel::not_applicable) return k == Kernel::decided;
+  }
   if (count <= NineWidth::kMaxDigits)
     return scaled_round_digits<NineWidth>(m, e2, count, dir, out, result,
                                           dexp);

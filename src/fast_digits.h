@@ -125,8 +125,9 @@ template <int Limbs>
       constexpr int kDropped = kShortPow10Limbs - Limbs;
       const ShortPow10Entry &entry = kShortPow10Table[k - kShortPow10MinExp];
       TruncatedPow10<Limbs> result;
+      // Bitwise, not short-circuit: no branch on a data-dependent flag.
       bool exact = entry.exact;
-      for (int i = 0; i < kDropped; ++i) exact = exact && entry.p[i] == 0;
+      for (int i = 0; i < kDropped; ++i) exact &= entry.p[i] == 0;
       for (int i = 0; i < Limbs; ++i) result.p[i] = entry.p[kDropped + i];
       result.q = entry.q + 32 * kDropped;
       result.exact = exact;
@@ -146,12 +147,15 @@ int at_least_pow10_near(uint64_t m, int32_t p);
                                                             int32_t p) {
   // v = m * 2^e2 with m in [2^63, 2^64); 10^p in [P, P + 4) * 2^q with P in
   // [2^63, 2^64) and 10^p * 2^-q below 2^64 itself.
+  // Without branches on the outcome, which is close to a coin toss for
+  // values at random.
   const TruncatedPow10<2> power = power_of_ten<2>(p);
-  if (e2 != power.q) return e2 > power.q ? 1 : 0;
   const uint64_t top = uint64_t{power.p[1]} << 32 | power.p[0];
-  if (m < top) return 0;
-  if (power.exact || m - top >= 4) return 1;
-  return at_least_pow10_near(m, p);
+  const bool same_binade = e2 == power.q;
+  const bool near = same_binade && !power.exact && m - top < 4;
+  if (near) [[unlikely]]
+    return at_least_pow10_near(m, p);
+  return (e2 > power.q) | (same_binade & (m >= top)) ? 1 : 0;
 }
 
 // Whether m * 2^e2 (m != 0) is at least 10^p, for 10^-1 <= m 2^e2 / 10^p
