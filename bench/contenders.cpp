@@ -2,8 +2,10 @@
 // through a pointer), so that the loop costs the same for all of them.
 #include "contenders.h"
 
-#include <fmt/format.h>
 #include <mpfr.h>
+#ifdef QEFGCVT_BENCH_FMT
+#include <fmt/format.h>
+#endif
 
 #include <cfenv>
 #include <cmath>
@@ -73,9 +75,20 @@ std::chars_format chars_format(Style s) {
 }
 
 char *fmt_write(long double v, Style s, int precision) {
+#ifdef QEFGCVT_BENCH_FMT
   return s == kE ? fmt::format_to(g_text, "{:.{}e}", v, precision)
                  : fmt::format_to(g_text, "{:.{}f}", v, precision);
+#else
+  (void)v, (void)s, (void)precision;
+  return g_text;  // never called: the contender does not apply
+#endif
 }
+
+#ifdef QEFGCVT_BENCH_FMT
+constexpr bool kHaveFmt = true;
+#else
+constexpr bool kHaveFmt = false;
+#endif
 
 template <class F>
 void timed(benchmark::State &state, const Cell &c, F call) {
@@ -99,9 +112,9 @@ bool applies(Contender who, const Cell &c) {
   switch (who) {
     case kOurs:
     case kSnprintf: return true;
+    case kFmt: return kHaveFmt && c.style != kG;
     case kToChars:
     case kMpfr:
-    case kFmt:
     case kWrapper: return c.style != kG;
     case kKernel:
       return c.style == kE && c.set->name == "typical" &&
