@@ -164,29 +164,26 @@ void write_exact(char *out, const LdblValue &v, uint64_t count, int32_t dexp,
 }
 
 void write_finite(char *out, const LdblValue &v, uint64_t precision) {
-  // The exact expansion's length, first from bounds on the decimal exponent
-  // (v lies in [2^(e2 + bits - 1), 2^(e2 + bits)) for the odd significand),
-  // exactly only when the precision may reach it.
+  // The exact expansion has dexp - min(e2, 0) digits, e2 that of the odd
+  // significand.  v lies in [2^(e2 + bits - 1), 2^(e2 + bits)), so dexp is
+  // floor((e2 + bits - 1) log10 2) + 1 or one more: a precision above the
+  // length with the smaller one reaches the end of the expansion, and only
+  // then is dexp needed exactly.
   const int shift = __builtin_ctzll(v.m);
   const int32_t e2 = v.e2 + shift;
   const int32_t bits = kSignificandBits - __builtin_clzll(v.m >> shift);
   const int64_t fraction_digits = e2 < 0 ? -int64_t{e2} : 0;
-  int32_t dexp = kExponentUnknown;
   if (int64_t(precision) >
       int64_t{floor_log10_pow2(e2 + bits - 1)} + 1 + fraction_digits) {
-    dexp = decimal_exponent(v.m, v.e2);
-    const uint64_t exact = uint64_t(dexp + fraction_digits);
-    if (precision >= exact) {
-      write_exact(out, v, exact, dexp, precision);
-      return;
-    }
+    const int32_t dexp = decimal_exponent(v.m, v.e2);
+    write_exact(out, v, uint64_t(dexp + fraction_digits), dexp, precision);
+    return;
   }
-  // precision < kMaxExactDigits here.  The digits go to the side first:
+  // precision <= kMaxExactDigits here.  The digits go to the side first:
   // the text drops their trailing zeros, and no byte is written past it.
   char digits[kMaxExactDigits];
-  const RoundedDigits r =
-      round_digits(v.m, v.e2, precision, current_magnitude_rounding(v.negative),
-                   digits, dexp);
+  const RoundedDigits r = round_digits(
+      v.m, v.e2, precision, current_magnitude_rounding(v.negative), digits);
   uint64_t count = precision;
   while (count > 1 && digits[count - 1] == '0') --count;
   const int32_t x = r.decimal_exponent + (r.carry ? 1 : 0) - 1;
