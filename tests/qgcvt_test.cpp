@@ -6,6 +6,8 @@
 #include <locale.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -110,6 +112,19 @@ TEST(Qgcvt, TextFitsTheRoomTheHeaderPromises) {
   }
 }
 
+// The one deliberate difference from the platform's printf: an encoding with
+// exponent field 0 and the integer bit set has the x87's value, that of the
+// same significand with field 1.
+TEST(Qgcvt, GivesPseudoDenormalsTheirX87Value) {
+  char buf[64];
+  EXPECT_STREQ(qgcvt(from_bits(0x0000, 0x8000'0000'0000'0001), 5, buf),
+               "3.3621e-4932");
+  const long double twin = from_bits(0x8001, 0xFFFF'FFFF'FFFF'FFFF);
+  EXPECT_EQ(std::string(qgcvt(from_bits(0x8000, 0xFFFF'FFFF'FFFF'FFFF), 30,
+                              buf)),
+            reference(twin, 30));
+}
+
 TEST(Qgcvt, UsesTheLocaleDecimalPoint) {
   const char *locale_name = "de_DE.UTF-8";
   if (setlocale(LC_NUMERIC, locale_name) == nullptr) {
@@ -128,6 +143,69 @@ TEST(Qgcvt, UsesTheLocaleDecimalPoint) {
   EXPECT_EQ(comma, expected_comma);
   EXPECT_EQ(exponent, "1,25e-07");
   EXPECT_EQ(exponent, expected_exponent);
+}
+
+}  // namespace
+
+namespace {
+
+// The point snprintf prints in the current locale.
+std::string printed_point() {
+  char text[16];
+  snprintf(text, sizeof text, "%.1f", 0.5);
+  return std::string(text + 1, strlen(text) - 2);  // between "0" and "5"
+}
+
+// Buffers that end where an inaccessible page begins: a write past the end
+// faults.
+class QgcvtGuardPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void *p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(p, MAP_FAILED);
+    base_ = static_cast<char *>(p);
+    ASSERT_EQ(mprotect(base_ + page_, page_, PROT_NONE), 0);
+  }
+  void TearDown() override {
+    if (base_) munmap(base_, 2 * page_);
+  }
+  // qgcvt's text in the last `size` bytes before the guard.
+  std::string at_the_guard(long double value, int precision, size_t size) {
+    char *buf = base_ + page_ - size;
+    memset(base_, '#', page_);
+    qgcvt(value, precision, buf);
+    return std::string(buf, strnlen(buf, size));
+  }
+  size_t page_ = 0;
+  char *base_ = nullptr;
+};
+
+// Every case of the table, with one- and two-byte points, in a buffer of
+// exactly the header's room and in one of exactly the text's length.
+TEST_F(QgcvtGuardPage, TableFitsTheHeadersRoomAndTheTextsOwn) {
+  for (const char *locale_name : {"C", "ps_AF.UTF-8"}) {
+    if (setlocale(LC_NUMERIC, locale_name) == nullptr) {
+      const char *required = getenv("QEFGCVT_REQUIRE_LOCALES");
+      if (required != nullptr && *required != '\0')
+        ADD_FAILURE() << locale_name << " is not installed";
+      continue;
+    }
+    const size_t extra_point_bytes = printed_point().size() - 1;
+    for (long double value : sample_values) {
+      for (int precision : sample_precisions) {
+        const std::string expected = reference(value, precision);
+        const size_t header_room = room_for(precision) + extra_point_bytes;
+        ASSERT_LE(expected.size() + 1, header_room) << expected;
+        for (size_t size : {header_room, expected.size() + 1})
+          EXPECT_EQ(at_the_guard(value, precision, size), expected)
+              << locale_name << ", precision " << precision << ", " << size
+              << " bytes";
+      }
+    }
+  }
+  setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace
