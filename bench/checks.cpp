@@ -213,26 +213,34 @@ namespace {
 
 using Conversion = int (*)(long double, int, int *, int *, char *, size_t);
 using Wrapper = char *(*)(long double, int, int *, int *);
+using General = char *(*)(long double, int, char *);
 
+// Either the e and f cells through the four digit conversions, or the g
+// cells through qgcvt.
 struct StackRun {
   const std::vector<Cell> *cells;
+  bool general;
   Conversion ecvt_r, fcvt_r;
   Wrapper ecvt, fcvt;
+  General gcvt;
 };
 
 int no_conversion(long double, int, int *, int *, char *, size_t) {
   return 0;
 }
 char *no_wrapper(long double, int, int *, int *) { return g_ours; }
+char *no_general(long double, int, char *buf) { return buf; }
 
 void *stack_run(void *arg) {
   const StackRun &r = *static_cast<const StackRun *>(arg);
   int decpt, sign;
   heap_count_enable(1);
   for (const Cell &c : *r.cells) {
-    if (c.style == kG) continue;  // qgcvt: not yet the library's own digits
+    if ((c.style == kG) != r.general) continue;
     for (size_t i = 0; i < c.values.size(); ++i) {
-      if (c.style == kE) {
+      if (c.style == kG) {
+        r.gcvt(c.values[i], c.arg[i], g_qgcvt);
+      } else if (c.style == kE) {
         r.ecvt_r(c.values[i], c.arg[i], &decpt, &sign, g_ours,
                  QEFGCVT_BUFFER_SIZE);
         r.ecvt(c.values[i], c.arg[i], &decpt, &sign);
@@ -279,12 +287,18 @@ uintptr_t lowest_touched(StackRun run) {
 
 // The same loop run with do-nothing functions in place of the conversions
 // marks the caller's own depth.
-size_t worst_stack(const std::vector<Cell> &cells, HeapCalls &heap) {
-  const uintptr_t baseline = lowest_touched(
-      {&cells, no_conversion, no_conversion, no_wrapper, no_wrapper});
-  const unsigned long before = heap_count_calls();
-  const uintptr_t low =
-      lowest_touched({&cells, qecvt_r, qfcvt_r, qecvt, qfcvt});
-  heap.library += heap_count_calls() - before;
-  return baseline > low ? size_t(baseline - low) : 0;
+StackDepth worst_stack(const std::vector<Cell> &cells, HeapCalls &heap) {
+  StackDepth depth;
+  for (bool general : {false, true}) {
+    const uintptr_t baseline =
+        lowest_touched({&cells, general, no_conversion, no_conversion,
+                        no_wrapper, no_wrapper, no_general});
+    const unsigned long before = heap_count_calls();
+    const uintptr_t low = lowest_touched(
+        {&cells, general, qecvt_r, qfcvt_r, qecvt, qfcvt, qgcvt});
+    (general ? heap.qgcvt : heap.library) += heap_count_calls() - before;
+    (general ? depth.qgcvt : depth.digits) =
+        baseline > low ? size_t(baseline - low) : 0;
+  }
+  return depth;
 }

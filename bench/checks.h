@@ -32,8 +32,13 @@ void verify(Cell &c, HeapCalls &heap);
 void verify_boundary_cases(const std::vector<BoundaryCase> &cases,
                            int max_digits, HeapCalls &heap);
 
-// The deepest stack below the caller's frame over every e and f call of
-// the cells, the wrappers included; counts their heap calls into `heap`.
-size_t worst_stack(const std::vector<Cell> &cells, HeapCalls &heap);
+// The deepest stack below the caller's frame: over every e and f call of
+// the cells (the wrappers included), and over every g call; counts their
+// heap calls into `heap`.
+struct StackDepth {
+  size_t digits = 0;  // qecvt_r, qfcvt_r, qecvt, qfcvt
+  size_t qgcvt = 0;
+};
+StackDepth worst_stack(const std::vector<Cell> &cells, HeapCalls &heap);
 
 #endif

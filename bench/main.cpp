@@ -90,7 +90,7 @@ int main(int argc, char **argv) {
   for (Cell &c : cells) verify(c, res.heap);
   verify_boundary_cases(boundary, kWorstCaseDigits, res.heap);
   std::fprintf(stderr, "measuring the stack\n");
-  res.stack_bytes = worst_stack(cells, res.heap);
+  res.stack = worst_stack(cells, res.heap);
 
   time_cells(cells, rounds, min_time);
   if (res.boundary_data) {

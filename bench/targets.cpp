@@ -179,13 +179,19 @@ std::vector<Target> targets(const std::vector<Cell> &cells,
                                                     : Target::kMissed});
   else
     out.push_back({code_name, "not measured", Target::kNoData});
-  out.push_back({format("stack <= %g KB", kStackKb),
-                 format("%.1f KB", double(res.stack_bytes) / 1024),
-                 double(res.stack_bytes) <= kStackKb * 1024 ? Target::kMet
+  auto stack = [&](const char *what, size_t bytes, double limit_kb) {
+    out.push_back({format(what, limit_kb), format("%.1f KB", double(bytes) / 1024),
+                   double(bytes) <= limit_kb * 1024 ? Target::kMet
                                                     : Target::kMissed});
+  };
+  stack("stack <= %g KB", res.stack.digits, kStackKb);
+  // The header's bound for qgcvt, whatever the precision.
+  constexpr double kQgcvtStackKb = 17;
+  stack("qgcvt stack <= %g KB", res.stack.qgcvt, kQgcvtStackKb);
+  const unsigned long heap = res.heap.library + res.heap.qgcvt;
   out.push_back({"no heap: 0 allocations",
-                 std::to_string(res.heap.library) + " calls (qgcvt: " +
+                 std::to_string(heap) + " calls (qgcvt: " +
                      std::to_string(res.heap.qgcvt) + ")",
-                 res.heap.library == 0 ? Target::kMet : Target::kMissed});
+                 heap == 0 ? Target::kMet : Target::kMissed});
   return out;
 }

@@ -16,7 +16,7 @@ struct Target {
 };
 
 struct Resources {
-  size_t stack_bytes;
+  StackDepth stack;
   HeapCalls heap;
   long code_bytes;  // text + read-only data of the shared library; < 0: unknown
   bool boundary_data;  // whether the near-boundary cases were found
