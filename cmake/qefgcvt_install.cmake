@@ -51,6 +51,10 @@ if(NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR} AND CMAKE_LIBRARY_ARCHITECTURE
 endif()
 include(GNUInstallDirs)
 
+if(NOT QEFGCVT_INSTALL)
+  return()
+endif()
+
 # Debian's compressed man pages; -n leaves out the name and time stamp, so
 # that each ABI's package holds the same bytes, as Multi-Arch: same requires.
 find_program(QEFGCVT_GZIP gzip REQUIRED)
@@ -68,10 +72,6 @@ endforeach()
 add_custom_target(qefgcvt_man_pages ALL DEPENDS ${qefgcvt_man_pages_gz})
 set(qefgcvt_man3_pages_gz ${qefgcvt_man_pages_gz})
 list(FILTER qefgcvt_man3_pages_gz INCLUDE REGEX "\\.3\\.gz$")
-
-if(NOT QEFGCVT_INSTALL)
-  return()
-endif()
 
 set(qefgcvt_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/qefgcvt)
 set_target_properties(qefgcvt_static PROPERTIES EXPORT_NAME static)
@@ -126,4 +126,7 @@ if(qefgcvt_deb_arch AND QEFGCVT_DPKG_DEB)
             ${PROJECT_VERSION} ${qefgcvt_deb_arch} $<BOOL:${QEFGCVT_TOOLS}>
     VERBATIM)
   add_dependencies(deb qefgcvt_static qefgcvt_shared qefgcvt_man_pages)
+  if(QEFGCVT_TOOLS)
+    add_dependencies(deb qcvt)  # defined later, in tools/
+  endif()
 endif()
