@@ -39,6 +39,31 @@ static_assert(exact_digits_bound(kLdblMinE2 + 1) <= kMaxExactDigits &&
                   exact_digits_bound(kLdblMaxE2) <= kMaxExactDigits,
               "the smallest exponent is the worst case");
 
+// __builtin_ctzll is a library call on i386.
+inline int trailing_zero_bits(uint64_t m) {
+  const uint32_t low = uint32_t(m);
+  return low != 0 ? __builtin_ctz(low)
+                  : 32 + __builtin_ctz(uint32_t(m >> 32));
+}
+
+// n bytes with fixed-size moves, which the compiler inlines, where a short
+// memcpy of variable length would be a call; never a byte outside
+// [to, to + n), as the text may end there.
+inline void copy_bytes(char *to, const char *from, size_t n) {
+  constexpr size_t kWord = 8, kHalf = 4;
+  if (n >= 2 * kWord) {
+    memcpy(to, from, n);
+  } else if (n >= kWord) {  // two overlapping words
+    memcpy(to, from, kWord);
+    memcpy(to + n - kWord, from + n - kWord, kWord);
+  } else if (n >= kHalf) {
+    memcpy(to, from, kHalf);
+    memcpy(to + n - kHalf, from + n - kHalf, kHalf);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 struct Point {
   const char *text;
   size_t length;
@@ -48,70 +73,67 @@ struct Point {
 // one); nl_langinfo reads it without the races of localeconv.
 Point decimal_point() {
   const char *text = nl_langinfo(RADIXCHAR);
-  return Point{text, strlen(text)};
+  return Point{text, text[0] != '\0' && text[1] == '\0' ? 1 : strlen(text)};
+}
+
+char *put_point(char *out, const Point &point) {
+  copy_bytes(out, point.text, point.length);
+  return out + point.length;
 }
 
 // "e+XX" / "e-XXXX" and the NUL.
 void write_exponent(char *out, int32_t x) {
+  constexpr uint32_t kThreeDigits = 100, kFourDigits = 1000;
+  static_assert(kMinExponentDigits == 2, "two digits at least");
   *out++ = 'e';
   *out++ = x < 0 ? '-' : '+';
-  uint32_t magnitude = uint32_t(x < 0 ? -x : x);
-  char reversed[10];
-  int n = 0;
-  do {
-    reversed[n++] = char('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0 || n < kMinExponentDigits);
-  while (n > 0) *out++ = reversed[--n];
-  *out = '\0';
+  const uint32_t magnitude = uint32_t(x < 0 ? -x : x);
+  if (magnitude >= kFourDigits) *out++ = char('0' + magnitude / 1000);
+  if (magnitude >= kThreeDigits) *out++ = char('0' + magnitude / 100 % 10);
+  out[0] = char('0' + magnitude / 10 % 10);
+  out[1] = char('0' + magnitude % 10);
+  out[2] = '\0';
 }
 
-bool fixed_notation(int32_t x, uint64_t precision) {
-  return x >= kLowestFixedExponent && int64_t{x} < int64_t(precision);
+bool fixed_notation(int32_t x, uint32_t precision) {
+  return x >= kLowestFixedExponent && int64_t{x} < int64_t{precision};
 }
 
 // The text of `count` digits (the first non-zero, the last non-zero unless
 // it is in the integer part) with exponent x, copied from `digits`.
-void write_from_digits(char *out, const char *digits, uint64_t count,
-                       int32_t x, uint64_t precision) {
+void write_from_digits(char *out, const char *digits, uint32_t count,
+                       int32_t x, uint32_t precision) {
   const size_t n = size_t(count);
   if (!fixed_notation(x, precision)) {
     *out++ = digits[0];
     if (n > 1) {
-      const Point point = decimal_point();
-      memcpy(out, point.text, point.length);
-      out += point.length;
-      memcpy(out, digits + 1, n - 1);
+      out = put_point(out, decimal_point());
+      copy_bytes(out, digits + 1, n - 1);
       out += n - 1;
     }
     write_exponent(out, x);
     return;
   }
   if (x < 0) {  // 0.000ddd
-    const Point point = decimal_point();
     *out++ = '0';
-    memcpy(out, point.text, point.length);
-    out += point.length;
+    out = put_point(out, decimal_point());
     const size_t zeros = size_t(-1 - x);
-    memset(out, '0', zeros);
+    for (size_t i = 0; i < zeros; ++i) out[i] = '0';
     out += zeros;
-    memcpy(out, digits, n);
+    copy_bytes(out, digits, n);
     out[n] = '\0';
     return;
   }
   const size_t integer = size_t(x) + 1;
   if (n <= integer) {  // the kept digits and the integer part's zeros
-    memcpy(out, digits, n);
+    copy_bytes(out, digits, n);
     memset(out + n, '0', integer - n);
     out[integer] = '\0';
     return;
   }
-  const Point point = decimal_point();
-  memcpy(out, digits, integer);
-  out += integer;
-  memcpy(out, point.text, point.length);
-  out += point.length;
-  memcpy(out, digits + integer, n - integer);
+  copy_bytes(out, digits, integer);
+  out = put_point(out + integer, decimal_point());
+  copy_bytes(out, digits + integer, n - integer);
   out[n - integer] = '\0';
 }
 
@@ -119,8 +141,8 @@ void write_from_digits(char *out, const char *digits, uint64_t count,
 // with count <= P: no rounding and no zero to drop, so the engine writes
 // the digits where the text has them.  count > dexp unless the value is an
 // integer, whose digits are all printed.
-void write_exact(char *out, const LdblValue &v, uint64_t count, int32_t dexp,
-                 uint64_t precision) {
+void write_exact(char *out, const LdblValue &v, uint32_t count, int32_t dexp,
+                 uint32_t precision) {
   const MagRound exact_anyway = MagRound::toward_zero;
   const int32_t x = dexp - 1;
   const size_t n = size_t(count);
@@ -163,20 +185,22 @@ void write_exact(char *out, const LdblValue &v, uint64_t count, int32_t dexp,
   out[n + point.length] = '\0';
 }
 
-void write_finite(char *out, const LdblValue &v, uint64_t precision) {
+void write_finite(char *out, const LdblValue &v, uint32_t precision) {
   // The exact expansion has dexp - min(e2, 0) digits, e2 that of the odd
   // significand.  v lies in [2^(e2 + bits - 1), 2^(e2 + bits)), so dexp is
   // floor((e2 + bits - 1) log10 2) + 1 or one more: a precision above the
   // length with the smaller one reaches the end of the expansion, and only
   // then is dexp needed exactly.
-  const int shift = __builtin_ctzll(v.m);
+  const int shift = trailing_zero_bits(v.m);
   const int32_t e2 = v.e2 + shift;
-  const int32_t bits = kSignificandBits - __builtin_clzll(v.m >> shift);
-  const int64_t fraction_digits = e2 < 0 ? -int64_t{e2} : 0;
-  if (int64_t(precision) >
-      int64_t{floor_log10_pow2(e2 + bits - 1)} + 1 + fraction_digits) {
+  const int32_t bits = kSignificandBits - __builtin_clzll(v.m) - shift;
+  const int32_t fraction_digits = e2 < 0 ? -e2 : 0;
+  // At least 0: dexp + fraction_digits >= 1.
+  const int32_t shortest =
+      floor_log10_pow2(e2 + bits - 1) + 1 + fraction_digits;
+  if (precision > uint32_t(shortest)) {
     const int32_t dexp = decimal_exponent(v.m, v.e2);
-    write_exact(out, v, uint64_t(dexp + fraction_digits), dexp, precision);
+    write_exact(out, v, uint32_t(dexp + fraction_digits), dexp, precision);
     return;
   }
   // precision <= kMaxExactDigits here.  The digits go to the side first:
@@ -184,7 +208,7 @@ void write_finite(char *out, const LdblValue &v, uint64_t precision) {
   char digits[kMaxExactDigits];
   const RoundedDigits r = round_digits(
       v.m, v.e2, precision, current_magnitude_rounding(v.negative), digits);
-  uint64_t count = precision;
+  uint32_t count = precision;
   while (count > 1 && digits[count - 1] == '0') --count;
   const int32_t x = r.decimal_exponent + (r.carry ? 1 : 0) - 1;
   write_from_digits(out, digits, count, x, precision);
@@ -211,9 +235,9 @@ extern "C" void qefgcvt_format_general(const long double *value, int ndigit,
       out[1] = '\0';
       break;
     case LdblKind::finite: {
-      const uint64_t precision =
-          ndigit < 0 ? uint64_t{kDefaultPrecision}
-                     : ndigit == 0 ? 1 : uint64_t(ndigit);
+      const uint32_t precision =
+          ndigit < 0 ? uint32_t{kDefaultPrecision}
+                     : ndigit == 0 ? 1 : uint32_t(ndigit);
       write_finite(out, v, precision);
       break;
     }
