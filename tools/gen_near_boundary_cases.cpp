@@ -28,6 +28,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -66,13 +67,27 @@ constexpr int kDirectMaxCount = 21;
 constexpr int kBandStride = 17;
 constexpr int kFarStride = 263;
 // Long results (the wide path, beyond 40 digits, for values far from one):
-// it reads nine digits per chunk and sizes its fraction in 32-bit limbs
-// from the chunk count, count / 9 + 1.  The counts around each chunk edge
-// (a last chunk with 8, 0 and 1 kept digits), and 144 and 152, the ends of
-// the 17-chunk run where the limbs leave a single spare bit
-// (65 + 30 * 17 = 575 of 576).
-constexpr int kWideCounts[] = {44, 45, 46, 53, 54, 55, 143, 144, 152, 153};
+// it reads nine digits per chunk, n = count / 9 + 1 chunks, from a fraction
+// of ceil((65 + 30 n) / 32) limbs (64 guard bits, 2 units of initial error,
+// under 2^30 growth per chunk).  The counts around chunk edges (a last
+// chunk with 8, 0 and 1 kept digits); 99-116 (12 and 13 chunks) and 143
+// (16), where the limbs have 23 to 31 spare bits, so that a bound a few
+// bits too small loses a whole limb; 144-153 and 288-297 (17 and 33
+// chunks), where a single bit is spare; 1000; 2429, the longest count the
+// path takes, and 2430, the first it leaves to the exact engine.
+constexpr int kWideCounts[] = {44,  45,  46,  53,  54,  55,  99,  107,
+                               108, 116, 143, 144, 152, 153, 288, 296,
+                               297, 1000, 2429, 2430};
 constexpr int kWideStride = 1021;
+// The 128-bit powers serve up to 21 digits, where their truncation weighs
+// most: up to 2^7.7 units of 2^-64 of the last digit for a scaled value
+// near 10^21 (2^8.8 by the bound).  The cases at that count in the top half
+// of every decade (values in [5 * 10^(d-1), 10^d)) reach every power at the
+// scale where that error shows; as the scaling is truncated, the result is
+// never above the value, so only values at or just above a boundary are
+// put at risk by a window too narrow.
+constexpr int kTopOfDecadeCount = 21;
+
 // Subnormals: m * 2^-16445 with m of these bit lengths.
 constexpr int kSubnormalBits[] = {1, 2, 3, 4, 7, 8, 13, 24, 32, 33,
                                   40, 53, 57, 62, 63};
@@ -93,7 +108,16 @@ mpz_class pow2(long exp) { return pow_ui(2, static_cast<unsigned long>(exp)); }
 mpz_class shifted(const mpz_class &x, long shift) {
   return x << static_cast<mp_bitcnt_t>(shift);
 }
-mpz_class pow10(long exp) { return pow_ui(10, static_cast<unsigned long>(exp)); }
+// 10^exp and 5^exp for exp >= 0, kept: the same few thousand are asked for
+// over and over.
+const mpz_class &cached_pow(unsigned long base, long exp) {
+  static std::map<std::pair<unsigned long, long>, mpz_class> cache;
+  auto [it, added] = cache.try_emplace({base, exp});
+  if (added) it->second = pow_ui(base, static_cast<unsigned long>(exp));
+  return it->second;
+}
+const mpz_class &pow10(long exp) { return cached_pow(10, exp); }
+const mpz_class &pow5(long exp) { return cached_pow(5, exp); }
 uint64_t to_u64(const mpz_class &x) {
   const mpz_class hi = x >> 32;
   const mpz_class lo = x - (hi << 32);
@@ -233,8 +257,8 @@ bool verify(const mpz_class &m, long e, long d, int count, char boundary,
   mpz_class num = m, den = 1;
   if (e + k >= 0) num <<= static_cast<mp_bitcnt_t>(e + k);
   else den <<= static_cast<mp_bitcnt_t>(-(e + k));
-  if (k >= 0) num *= pow_ui(5, static_cast<unsigned long>(k));
-  else den *= pow_ui(5, static_cast<unsigned long>(-k));
+  if (k >= 0) num *= pow5(k);
+  else den *= pow5(-k);
   if (den != D) return false;
   const mpz_class twice_fraction = 2 * mod(num, den);  // in units of 1 / 2D
   // Signed distance from the nearest boundary of that kind.
@@ -265,9 +289,11 @@ void add(int biased, const mpz_class &m, long e, long d, int count,
   cases.push_back(c);
 }
 
-// The cases for `count` digits of m * 2^e, m in [lo, hi) (one binade).
+// The cases for `count` digits of m * 2^e, m in [lo, hi) (within one
+// binade); with `above_only` only those at or just above a boundary.
 void search(int biased, long e, const mpz_class &lo, const mpz_class &hi,
-            int count) {
+            int count, bool above_only = false) {
+  if (lo >= hi) return;
   const long d_first = decimal_exponent(lo, e);
   const long d_last = decimal_exponent(hi - 1, e);
   for (long d = d_first; d <= d_last; ++d) {
@@ -276,9 +302,9 @@ void search(int biased, long e, const mpz_class &lo, const mpz_class &hi,
     const long k = count - d;
     const long t2 = e + k, t5 = k;
     const mpz_class N = shifted(
-        t5 > 0 ? pow_ui(5, static_cast<unsigned long>(t5)) : 1, t2 > 0 ? t2 : 0);
+        t5 > 0 ? pow5(t5) : 1, t2 > 0 ? t2 : 0);
     const mpz_class D = shifted(
-        t5 < 0 ? pow_ui(5, static_cast<unsigned long>(-t5)) : 1, t2 < 0 ? -t2 : 0);
+        t5 < 0 ? pow5(-t5) : 1, t2 < 0 ? -t2 : 0);
     const mpz_class M = 2 * D, A = mod(2 * N, M);
     const mpz_class n = to - from;
     const mpz_class r0 = mod(A * from, M);  // r(from)
@@ -286,8 +312,10 @@ void search(int biased, long e, const mpz_class &lo, const mpz_class &hi,
       const mpz_class T = boundary == 'h' ? D : mpz_class(0);
       const Extremum above = min_mod(n, M, A, mod(r0 - T - 1, M));
       add(biased, from + above.x, e, d, count, boundary, '>', above.value + 1, D);
-      const Extremum below = min_mod(n, M, mod(-A, M), mod(T - 1 - r0, M));
-      add(biased, from + below.x, e, d, count, boundary, '<', below.value + 1, D);
+      if (!above_only) {
+        const Extremum below = min_mod(n, M, mod(-A, M), mod(T - 1 - r0, M));
+        add(biased, from + below.x, e, d, count, boundary, '<', below.value + 1, D);
+      }
       const Extremum on = min_mod(n, M, A, mod(r0 - T, M));
       if (on.value == 0) add(biased, from + on.x, e, d, count, boundary, '=', 0, D);
     }
@@ -343,6 +371,17 @@ int main() {
     }
     if (biased % kWideStride == 0 || extreme)
       for (const int count : kWideCounts) search_binade(biased, count);
+  }
+  for (int biased = 1; biased <= kMaxBiased; ++biased) {
+    const long e = scale_of(biased);
+    const mpz_class lo = pow2(kSignificandBits - 1), hi = pow2(kSignificandBits);
+    const Binade binade(biased);
+    for (long d = binade.d_lo; d <= binade.d_hi; ++d) {
+      const mpz_class from = least_m_reaching(d, e + 1);  // 10^d / 2
+      const mpz_class to = least_m_reaching(d, e);
+      search(biased, e, from > lo ? from : lo, to < hi ? to : hi,
+             kTopOfDecadeCount, true);
+    }
   }
   for (const int bits : kSubnormalBits)
     for (int count = 1; count <= kFastCounts; ++count)

@@ -15,6 +15,10 @@
 
 #include "exact_harness.h"
 
+#ifndef QEFGCVT_NEAR_BOUNDARY_STRIDE
+#define QEFGCVT_NEAR_BOUNDARY_STRIDE 1  // every case
+#endif
+
 namespace {
 
 using exact::Case;
@@ -31,8 +35,10 @@ std::vector<NearCase> load_cases() {
   std::vector<NearCase> cases;
   std::ifstream in(QEFGCVT_NEAR_BOUNDARY_CASES);
   std::string line;
+  uint64_t index = 0;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
+    if (index++ % QEFGCVT_NEAR_BOUNDARY_STRIDE != 0) continue;
     unsigned se = 0;
     unsigned long long mant = 0;
     int count = 0;
