@@ -99,6 +99,14 @@ done
 
 # Multi-Arch: same lets dpkg install a path from two architectures only
 # when both hold the same bytes.
+# Trees built here share the sources' time stamps; packages built apart do
+# not, so a compressed page must carry no name or time stamp of its own
+# (gzip -n: flags and MTIME zero).
+find "$work" -name '*.gz' | while read -r page; do
+  header=$(od -An -tx1 -N8 "$page" | tr -d ' \n')
+  [ "$header" = 1f8b080000000000 ] ||
+    fail "$page: gzip header $header has a name or time stamp"
+done
 arches=""
 for pair in "$@"; do arches="$arches $(abi_debarch "${pair%%=*}")"; done
 set -- $arches
