@@ -47,6 +47,9 @@ bool at_least_pow10(uint64_t m, int32_t e2, int32_t p) {
   return !b.any_below(s);
 }
 
+// How much the wide path's guard bits grow from one try to the next.
+inline constexpr int kWideGuardGrowth = 4;
+
 // Produces the decimal expansion of m * 2^e2 nine digits at a time, most
 // significant first: the integer part, converted up front by repeated
 // division, then the fraction, generated lazily.
@@ -225,14 +228,24 @@ RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
                                        MagRound dir, char *out, int32_t dexp) {
   RoundedDigits res;
   // The exact engine works on numbers of about |e2| bits, the wide path on
-  // ones of 32 * limbs bits: take the smaller.
-  const int limbs = wide_fraction_limbs(count);
+  // ones of 32 * limbs bits: take the smaller.  A value too close to a
+  // boundary for the wide path's guard bits is tried again with four times
+  // as many, while that stays the smaller: each try is undecided about 2^-G
+  // of the time, so the retries cost little, and the exact engine, which
+  // works through the whole number, is left the values that sit (nearly)
+  // on a boundary.
   const int32_t magnitude = e2 < 0 ? -e2 : e2;
-  if (limbs != 0 && magnitude > 32 * limbs &&
-      wide_round_digits(m, e2,
-                        dexp != kExponentUnknown ? dexp : decimal_exponent(m, e2),
-                        count, dir, out, &res))
-    return res;
+  bool dexp_known = dexp != kExponentUnknown;
+  for (int guard = kWideGuardBits;; guard *= kWideGuardGrowth) {
+    const int limbs = wide_fraction_limbs(count, guard);
+    if (limbs == 0 || magnitude <= 32 * limbs) break;
+    if (!dexp_known) {
+      dexp = decimal_exponent(m, e2);
+      dexp_known = true;
+    }
+    if (wide_round_digits(m, e2, dexp, count, dir, out, &res, guard))
+      return res;
+  }
   return exact_round_digits(m, e2, count, dir, out);
 }
 

@@ -6,9 +6,10 @@
 // time by multiplying the fraction by 10^9.  Those multiplications are exact
 // on F_lo, so after n chunks we hold the exact digits and tail of
 // F_lo * 10^9n, while F * 10^9n exceeds it by less than 2 * 10^9n * 2^-32L.
-// L is chosen so that this is below 2^-64: then the digits are those of v
-// unless the tail lies that close to a boundary (the next digit, a half in
-// nearest mode, zero in a directed mode), and only then do we give up.
+// L is chosen so that this is below 2^-G, G guard bits (64 at first): then
+// the digits are those of v unless the tail lies that close to a boundary
+// (the next digit, a half in nearest mode, zero in a directed mode), and
+// only then do we give up.
 //
 // The power: 5^|d| truncated to Lw = L + 2 limbs from the exact table of
 // 5^(2^i), with relative error below 2t * 2^(32 - 32 Lw), t <= 26
@@ -30,8 +31,6 @@ namespace qefgcvt_detail {
 
 namespace {
 
-// Guard bits: the digits' tail is known to within 2^-64 of its unit.
-constexpr int kTailGuardBits = 64;
 // Error of F_lo before digit generation: below 2 = 2^1 units.
 constexpr int kInitialErrorBits = 1;
 // Each chunk multiplies the error by 10^9 < 2^30 (29.9 bits).
@@ -109,7 +108,18 @@ void divide(uint32_t *u, int nu, const uint32_t *v, int nv, uint32_t *q) {
   }
 }
 
-// Digits of the fraction frac[0 .. L) (short of F by less than 2^-64 of a
+// Whether x[0 .. n) + 2^e reaches 2^(32 n): with an error below 2^e units,
+// the true value may then reach the next unit.
+bool may_reach_next(const uint32_t *x, int n, int e) {
+  const int limb = e / 32;
+  if (limb >= n) return true;
+  uint64_t carry = uint64_t{x[limb]} + (uint64_t{1} << (e % 32));
+  for (int i = limb + 1; i < n && carry >> 32 != 0; ++i)
+    carry = uint64_t{x[i]} + 1;
+  return carry >> 32 != 0;
+}
+
+// Digits of the fraction frac[0 .. L) (short of F by less than 2^-G of a
 // unit of the last chunk, once all chunks are read) and the rounding.
 bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
                    MagRound dir, char *out, RoundedDigits *result) {
@@ -132,26 +142,26 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
   for (int i = keep; i < kChunkDigits; ++i) unit *= 10;
   const uint32_t tail = chunk % unit;
   const uint32_t half = unit / 2;
-  // The true tail lies in [tail + f, tail + f + 2^-64) with f the fraction;
-  // g its top 64 bits, so that f + 2^-64 < (g + 2) * 2^-64.
-  const uint64_t g = (uint64_t{frac[L - 1]} << 32) | frac[L - 2];
-  bool rest = false;
-  for (int i = 0; i < L - 2 && !rest; ++i) rest = frac[i] != 0;
-  constexpr uint64_t kTopOk = ~uint64_t{0} - 1;  // g + 2 <= 2^64
-  if (tail == unit - 1 && g > kTopOk) return false;  // may reach the next digit
+  // The true tail lies in [tail + f, tail + f + 2^e units) with f the
+  // fraction frac / 2^32L and e the error bits the chunks have grown.
+  const int error_bits = int(kInitialErrorBits + kChunkErrorBits * n);
+  const bool near_next = may_reach_next(frac, L, error_bits);
+  bool nonzero = false;
+  for (int i = 0; i < L && !nonzero; ++i) nonzero = frac[i] != 0;
+  if (tail == unit - 1 && near_next) return false;  // may reach the next digit
   bool round_up = false;
   switch (dir) {
     case MagRound::nearest_even:
-      if (tail > half || (tail == half && (g != 0 || rest))) {
+      if (tail > half || (tail == half && nonzero)) {
         round_up = true;
       } else if (tail == half) {
         return false;  // a tie or just above one
-      } else if (tail == half - 1 && g > kTopOk) {
+      } else if (tail == half - 1 && near_next) {
         return false;  // just below a half or at it
       }
       break;
     case MagRound::away:
-      if (tail == 0 && g == 0 && !rest) return false;  // maybe exact
+      if (tail == 0 && !nonzero) return false;  // maybe exact
       round_up = true;
       break;
     case MagRound::toward_zero:
@@ -169,13 +179,11 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
 
 }  // namespace
 
-int wide_fraction_limbs(uint64_t count) {
+int wide_fraction_limbs(uint64_t count, int guard_bits) {
   const uint64_t n = chunks_for(count);
-  const uint64_t max_chunks =
-      (uint64_t{32} * kWideMaxLimbs - kTailGuardBits - kInitialErrorBits) /
-      kChunkErrorBits;
-  if (n > max_chunks) return 0;
-  const uint64_t bits = kInitialErrorBits + kChunkErrorBits * n + kTailGuardBits;
+  const uint64_t bits = kInitialErrorBits + kChunkErrorBits * n +
+                        uint64_t(guard_bits);
+  if (bits > uint64_t{32} * kWideMaxLimbs) return 0;
   return int((bits + 31) / 32);
 }
 
@@ -216,8 +224,9 @@ int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
 }
 
 bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
-                       MagRound dir, char *out, RoundedDigits *result) {
-  const int L = wide_fraction_limbs(count);
+                       MagRound dir, char *out, RoundedDigits *result,
+                       int guard_bits) {
+  const int L = wide_fraction_limbs(count, guard_bits);
   const int32_t k = dexp < 0 ? -dexp : dexp;
   if (L == 0 || k > kPow5TableMaxExp) return false;
   const int Lw = L + kPowerExtraLimbs;

@@ -17,15 +17,22 @@ namespace qefgcvt_detail {
 // scratch it implies (see wide_digits.cpp) stays under 5 KB of stack.
 inline constexpr int kWideMaxLimbs = 256;
 
-// Fraction limbs the path needs for `count` digits, or 0 above the limit.
-int wide_fraction_limbs(uint64_t count);
+// Bits of the digits' tail the path knows at first: the value is decided
+// unless it lies within 2^-kWideGuardBits of a unit of the last digit from
+// a rounding boundary.
+inline constexpr int kWideGuardBits = 64;
+
+// Fraction limbs the path needs for `count` digits with `guard_bits` bits
+// of the tail known, or 0 above the limit.
+int wide_fraction_limbs(uint64_t count, int guard_bits = kWideGuardBits);
 
 // round_digits() for a value whose decimal exponent is `dexp`, when the
 // approximation decides the rounding; false (nothing reliable written) when
-// the value is within 2^-64 of a unit of the last digit from a rounding
-// boundary, which the exact engine then settles.
+// the value is within 2^-guard_bits of a unit of the last digit from a
+// rounding boundary, which more guard bits or the exact engine then settle.
 bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
-                       MagRound dir, char *out, RoundedDigits *result);
+                       MagRound dir, char *out, RoundedDigits *result,
+                       int guard_bits = kWideGuardBits);
 
 // 5^k for 0 <= k <= kPow5TableMaxExp as p * 2^q with p in
 // [2^(32 limbs - 1), 2^(32 limbs)), limbs >= 2, and

@@ -278,6 +278,41 @@ TEST(WideDigits, GivesUpOnExactAndTiedTails) {
   }
 }
 
+// Values within 2^-63 .. 2^-70 of a unit of the last digit from a boundary
+// (from tests/data/near_boundary_cases.txt), at both ends of the exponent
+// range: more guard bits than the first try's decide them, and rightly.
+TEST(WideDigits, MoreGuardBitsDecideNearBoundaries) {
+  static char out[64];
+  struct Case {
+    uint32_t sign_exponent;
+    uint64_t m;
+    int count;
+  };
+  const Case cases[] = {
+      {0x0001, 0x92174574977c6afau, 17}, {0x0001, 0xd84356c4a6b61be5u, 17},
+      {0x7102, 0xf5eacf99ccb69c36u, 17}, {0x7102, 0x86624dad7c7ed124u, 40},
+      {0x7f64, 0x88980df75fa4556au, 8},  {0x7e5d, 0x85a39e8ed9dedb19u, 26},
+  };
+  constexpr int kMoreGuardBits = 4 * kWideGuardBits;
+  for (const Case &c : cases) {
+    const int32_t e2 = int32_t(c.sign_exponent) - int32_t{kLdblExpBias} -
+                       kLdblFracBits;
+    const ExactDigits e = exact_digits(c.m, e2, c.count);
+    for (const MagRound dir :
+         {MagRound::nearest_even, MagRound::away, MagRound::toward_zero}) {
+      RoundedDigits got;
+      ASSERT_TRUE(wide_round_digits(c.m, e2, decimal_exponent(c.m, e2),
+                                    uint64_t(c.count), dir, out, &got,
+                                    kMoreGuardBits))
+          << c.m << " " << e2 << " " << c.count;
+      bool carry;
+      const std::string want = round_text(e, dir, &carry);
+      EXPECT_EQ(std::string(out, size_t(c.count)), want) << c.m << " " << e2;
+      EXPECT_EQ(got.carry, carry) << c.m << " " << e2;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
