@@ -148,8 +148,11 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
           << "m=" << m << " e2=" << e2 << " p=" << p;
     }
   }
-  // Only exact powers of ten and their closest neighbours may be undecided.
-  EXPECT_LT(undecided, 100);
+  // None is undecided: the encodings tried are the nearest to each power,
+  // and any other is a whole unit of its last bit away, far beyond the
+  // truncated power's error; so the fast comparison decides every finite
+  // value and the exact one behind it never runs.
+  EXPECT_EQ(undecided, 0);
   mpz_clears(num, den, scaled, m_z, vnum, vden, nullptr);
 }
 
