@@ -185,7 +185,8 @@ void write_exact(char *out, const LdblValue &v, uint32_t count, int32_t dexp,
   out[n + point.length] = '\0';
 }
 
-void write_finite(char *out, const LdblValue &v, uint32_t precision) {
+[[gnu::always_inline]] inline void write_finite(char *out, const LdblValue &v,
+                                             uint32_t precision) {
   // The exact expansion has dexp - min(e2, 0) digits, e2 that of the odd
   // significand.  v lies in [2^(e2 + bits - 1), 2^(e2 + bits)), so dexp is
   // floor((e2 + bits - 1) log10 2) + 1 or one more: a precision above the
