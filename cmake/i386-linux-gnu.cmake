@@ -1,5 +1,6 @@
 # 32-bit x86 build on an x86_64 Debian host: gcc -m32 with the i386 multiarch
-# libraries (g++-multilib, libgtest-dev:i386, libbenchmark-dev:i386, ...).
+# libraries (g++-multilib, libgtest-dev:i386, libbenchmark-dev:i386, ...);
+# a preset that names another compiler (fuzz-i386: clang) keeps it.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
