@@ -25,13 +25,10 @@
 #include <gmpxx.h>
 #include <stdint.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include <map>
 #include <random>
 #include <set>
-#include <string>
 #include <tuple>
 #include <vector>
 
@@ -51,10 +48,10 @@ constexpr int kSubnormalScale = scale_of(1);  // -16445
 // Digit counts the 64-bit fast path serves (by 96-, 128- and 192-bit powers)
 // and one past them, where the longer paths take over.
 constexpr int kFastCounts = 41;
-// The widths' first and last counts: a width's error bound is tightest at
-// its last count (the scaled value is largest), its first count has the
-// fewest digits in the top chunk of nine.
-constexpr int kWidthEdgeCounts[] = {1, 9, 10, 18, 19, 21, 22, 40, 41};
+// The first and last counts of the widths the direct powers serve: a
+// width's error bound is tightest at its last count (the scaled value is
+// largest), its first count has the fewest digits in the top chunk of nine.
+constexpr int kWidthEdgeCounts[] = {1, 9, 10, 18, 19, 21};
 // The direct table of powers holds 10^k for k in [-48, 80], used up to 21
 // digits: every binary exponent whose values (about 1e-80 to 1e69) meet one
 // of those powers at some count is taken.
