@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
-#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cstdio>
@@ -16,87 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "../allocation_counter.h"
 #include "../long_double_bits.h"
 #include "qefgcvt.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QEFGCVT_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QEFGCVT_SANITIZER_ALLOCATOR 1
-#endif
-#endif
-
-namespace {
-
-// Allocations made by this thread while t_counting is set.
-std::atomic<long> g_allocations{0};
-thread_local bool t_counting = false;
-void note_allocation() {
-  if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-}  // namespace
-
-#ifdef QEFGCVT_SANITIZER_ALLOCATOR
-// A sanitizer owns malloc; it reports calls through its hooks.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void *, size_t),
-    void (*free_hook)(const volatile void *));
-namespace {
-bool install_hooks() {
-  static const bool ok = __sanitizer_install_malloc_and_free_hooks(
-                             [](const volatile void *, size_t) { note_allocation(); },
-                             [](const volatile void *) { note_allocation(); }) != 0;
-  return ok;
-}
-}  // namespace
-#else
-// The allocation entry points a C library call could reach, forwarding to
-// the C library's allocator.
-extern "C" {
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void __libc_free(void *);
-void *__libc_memalign(size_t, size_t);
-
-void *malloc(size_t n) noexcept {
-  note_allocation();
-  return __libc_malloc(n);
-}
-void *calloc(size_t n, size_t size) noexcept {
-  note_allocation();
-  return __libc_calloc(n, size);
-}
-void *realloc(void *p, size_t n) noexcept {
-  note_allocation();
-  return __libc_realloc(p, n);
-}
-void free(void *p) noexcept {
-  if (p) note_allocation();
-  __libc_free(p);
-}
-void *memalign(size_t align, size_t n) noexcept {
-  note_allocation();
-  return __libc_memalign(align, n);
-}
-void *aligned_alloc(size_t align, size_t n) noexcept {
-  note_allocation();
-  return __libc_memalign(align, n);
-}
-int posix_memalign(void **out, size_t align, size_t n) noexcept {
-  note_allocation();
-  void *p = __libc_memalign(align, n);
-  if (!p) return 12;  // ENOMEM
-  *out = p;
-  return 0;
-}
-}
-namespace {
-bool install_hooks() { return true; }
-}  // namespace
-#endif
 
 namespace {
 
@@ -181,16 +102,8 @@ TEST(QgcvtThreads, EachThreadGetsItsOwnDecimalPoint) {
 // (where it would need gigabytes, or fail), in a buffer of exactly the
 // text's size and without a heap call.
 TEST(QgcvtHugePrecision, GivesThePrintedTextWithoutTheHeap) {
-  ASSERT_TRUE(install_hooks()) << "the sanitizer refused the allocation hooks";
-  // Prove the counter sees an allocation; called through variables so that
-  // the compiler keeps the calls inside the counting window.
-  void *(*volatile do_malloc)(size_t) = std::malloc;
-  void (*volatile do_free)(void *) = std::free;
-  t_counting = true;
-  void *probe = do_malloc(16);
-  t_counting = false;
-  do_free(probe);
-  ASSERT_EQ(g_allocations.exchange(0), 1) << "the allocation counter is not wired";
+  ASSERT_TRUE(alloc_counter::ready())
+      << "the allocation counter is not wired (or the sanitizer refused its hooks)";
 
   constexpr int kMillion = 1000000;
   const long double values[] = {from_bits(0x0000, 1), 1.0L / 3,
@@ -201,9 +114,9 @@ TEST(QgcvtHugePrecision, GivesThePrintedTextWithoutTheHeap) {
       std::vector<char> buf(want.size() + 1 + 1, '#');
       for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         fesetround(mode);
-        t_counting = true;
+        alloc_counter::counting(true);
         qgcvt(value, precision, buf.data());
-        t_counting = false;
+        alloc_counter::counting(false);
         fesetround(FE_TONEAREST);
         // Every digit is exact, so the mode changes nothing.
         EXPECT_EQ(std::string(buf.data()), want) << "precision " << precision;
@@ -211,7 +124,7 @@ TEST(QgcvtHugePrecision, GivesThePrintedTextWithoutTheHeap) {
       }
     }
   }
-  EXPECT_EQ(g_allocations.load(), 0) << "qgcvt allocated";
+  EXPECT_EQ(alloc_counter::take(), 0) << "qgcvt allocated";
 }
 
 }  // namespace
