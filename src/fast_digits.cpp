@@ -10,8 +10,8 @@
 // values go to the exact engine.  When p is the power itself nothing is
 // approximate and every case is decided here.
 //
-// The power's width grows with the digit count: 96 bits up to 9 digits, 128
-// up to kShortDigits, 192 up to kFastMaxDigits.
+// The power's width grows with the digit count: 128 bits up to
+// kShortDigits (the short kernel), 192 up to kFastMaxDigits.
 
 #include "fast_digits.h"
 
@@ -37,27 +37,13 @@ struct Width {
   static uint64_t slack();
 };
 
-// Up to 9 digits: 10^9 < 2^29.9 fits one limb; 10^9 * 2^(3 - 96) < 2^-63.1
-// of the last digit, 1.9 units: 2^2.
-using NineWidth = Width<3, 9, 1>;
-template <>
-uint64_t NineWidth::slack() {
-  return uint64_t{1} << 2;
-}
-// Up to 18 digits: 10^18 < 2^59.8 fits two limbs; 10^18 * 2^(3 - 128) <
-// 2^-65.2 of the last digit, under a unit: 2^2.
-using EighteenWidth = Width<4, 18, 2>;
-template <>
-uint64_t EighteenWidth::slack() {
-  return uint64_t{1} << 2;
-}
-// 10^21 < 2^69.8 needs three limbs; 10^21 * 2^(3 - 128) < 2^-55.2 of the
-// last digit, 2^8.8 units: 2^10.
-using ShortWidth = Width<4, kShortDigits, 3>;
-template <>
-uint64_t ShortWidth::slack() {
-  return uint64_t{1} << 10;
-}
+// The short kernel's slacks, with 128-bit powers: up to 18 digits
+// 10^18 * 2^(3 - 128) < 2^-65.2 of the last digit, under a unit: 2^2; up to
+// 21 digits 10^21 * 2^(3 - 128) < 2^-55.2 of the last digit, 2^8.8 units:
+// 2^10.
+constexpr int kEighteenDigits = 18;
+constexpr uint64_t kEighteenSlack = uint64_t{1} << 2;
+constexpr uint64_t kShortSlack = uint64_t{1} << 10;
 // 10^40 < 2^132.9 needs five limbs; 10^40 * 2^(3 - 192) < 2^-56.1 of the
 // last digit, 2^7.9 units: 2^9.
 using LongWidth = Width<6, kFastMaxDigits, 5>;
@@ -209,13 +195,9 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   return true;
 }
 
-// The short kernel: up to kShortDigits digits when the direct table has
-// the power, in 64-bit words and straight-line code.  It computes the same
-// exact product m * p as scaled_round_digits with the same 128-bit power
-// (or a 96-bit one's superset), so it decides by the same bounds: the
-// direct entry is short by under one unit of its last bit, within the
-// four units the slacks above allow for.
-enum class Kernel : uint8_t { decided, undecided, not_applicable };
+// The short kernel: up to kShortDigits digits from a 128-bit power (direct
+// for everyday magnitudes, else rebuilt; short by under four units either
+// way, as the slacks above allow), in 64-bit words and straight-line code.
 
 // Bits [s, s + 64) of w[0] + w[1] 2^64 + w[2] 2^128, for 0 <= s < 192.
 inline uint64_t bits64(const uint64_t *w, int s) {
@@ -273,19 +255,19 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   put_chunk(out + count - kChunkDigits, c0);
 }
 
-[[gnu::always_inline]] inline Kernel short_kernel(uint64_t m, int32_t e2,
+[[gnu::always_inline]] inline bool short_kernel(uint64_t m, int32_t e2,
                                                   int count, MagRound dir,
                                                   char *out,
                                                   RoundedDigits *result,
                                                   int32_t exponent) {
   if (exponent == kExponentUnknown) {
     exponent = fast_decimal_exponent_normalised(m, e2);
-    if (exponent == kExponentUnknown) return Kernel::undecided;
+    if (exponent == kExponentUnknown) return false;
   }
   const int32_t k = count - exponent;
-  if (k < kShortPow10MinExp || k > kShortPow10MaxExp)
-    return Kernel::not_applicable;
-  const ShortPow10Entry &entry = kShortPow10Table[k - kShortPow10MinExp];
+  if (k < kPow10MinExp || k > kPow10MaxExp) return false;
+  const TruncatedPow10<kShortPow10Limbs> entry =
+      power_of_ten<kShortPow10Limbs>(k);
   const uint64_t p_lo = uint64_t{entry.p[1]} << 32 | entry.p[0];
   const uint64_t p_hi = uint64_t{entry.p[3]} << 32 | entry.p[2];
   const U128 low = mul_64x64(m, p_lo), high = mul_64x64(m, p_hi);
@@ -297,14 +279,14 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   // is truncated and v < 10^exponent), so below 2^64 up to 19 digits and
   // 2^70 up to 21.
   const int point = -(e2 + entry.q);
-  if (point < 64 || point >= 192) return Kernel::undecided;
+  if (point < 64 || point >= 192) return false;
   const uint64_t fraction = bits64(w, point - 64);
   uint64_t lo = bits64(w, point);
   const uint64_t hi = point < 128 ? bits64(w, point + 64) : 0;
   // A product just short of 10^(count-1) has a digit too few.
   if (count < 20 ? lo < kPow10U64[count - 1]
                  : below_u128(hi, lo, kPow10U128[count - 20]))
-    return Kernel::undecided;
+    return false;
 
   // One decision for exact and truncated powers alike, without a branch on
   // which (about half of everyday values meet an exact power): with an
@@ -315,9 +297,8 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   const bool sticky =
       below >= 64 ? (w[0] != 0 || (w[1] << 1 << (127 - below)) != 0)
                   : (w[0] << 1 << (63 - below)) != 0;
-  const uint64_t slack = count <= EighteenWidth::kMaxDigits
-                             ? EighteenWidth::slack()
-                             : ShortWidth::slack();
+  const uint64_t slack =
+      count <= kEighteenDigits ? kEighteenSlack : kShortSlack;
   bool round_up, near_boundary;
   switch (dir) {
     case MagRound::nearest_even:
@@ -338,7 +319,7 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   }
   // Close to the next unit the digits themselves may be one short.
   near_boundary |= fraction > ~uint64_t{0} - slack;
-  if (near_boundary && !entry.exact) return Kernel::undecided;
+  if (near_boundary && !entry.exact) return false;
 
   result->decimal_exponent = exponent;
   result->carry = false;
@@ -365,7 +346,7 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
       put_u128_digits(out, rounded_hi, rounded, count);
     }
   }
-  return Kernel::decided;
+  return true;
 }
 
 }  // namespace
@@ -394,19 +375,8 @@ bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   const int lead_zeros = __builtin_clzll(m);
   m <<= lead_zeros;
   e2 -= lead_zeros;
-  if (count <= kShortDigits) {
-    const Kernel k = short_kernel(m, e2, count, dir, out, result, dexp);
-    if (k != Kernel::not_applicable) return k == Kernel::decided;
-  }
-  if (count <= NineWidth::kMaxDigits)
-    return scaled_round_digits<NineWidth>(m, e2, count, dir, out, result,
-                                          dexp);
-  if (count <= EighteenWidth::kMaxDigits)
-    return scaled_round_digits<EighteenWidth>(m, e2, count, dir, out, result,
-                                              dexp);
   if (count <= kShortDigits)
-    return scaled_round_digits<ShortWidth>(m, e2, count, dir, out, result,
-                                           dexp);
+    return short_kernel(m, e2, count, dir, out, result, dexp);
   return scaled_round_digits<LongWidth>(m, e2, count, dir, out, result, dexp);
 }
 
