@@ -1,9 +1,11 @@
 #!/bin/sh
-# check_man.sh MANDIR
+# check_man.sh MANDIR VERSION
 # The manual pages: every page lint-clean under mandoc (style level) and,
-# if installed, groff; every alias page a single .so that resolves.
+# if installed, groff; every alias page a single .so that resolves; every
+# other page names the library's VERSION in its title line.
 set -u
 mandir=$(cd "$1" && pwd)
+version=$2
 failures=0
 
 fail() {
@@ -49,6 +51,11 @@ for path in "$mandir"/*.[1-8]; do
       ;;
     *)
       messages=$(mandoc -Tlint -Wstyle "man$section/$page" 2>&1)
+      case $first in
+        *"\"qefgcvt $version\""*) ;;
+        *) messages="$messages${messages:+
+}the title line does not name qefgcvt $version: $first" ;;
+      esac
       ;;
   esac
   if [ -n "$have_groff" ]; then
