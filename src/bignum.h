@@ -108,12 +108,27 @@ struct U128 {
 };
 
 #if defined(__SIZEOF_INT128__)
+#define QEFGCVT_WIDE_MULTIPLY 1
+#else
+#define QEFGCVT_WIDE_MULTIPLY 0
+#endif
+
+#if QEFGCVT_WIDE_MULTIPLY
 inline constexpr bool kWideMultiply = true;
 // a * b, exactly.
 inline U128 mul_64x64(uint64_t a, uint64_t b) {
   __extension__ typedef unsigned __int128 u128;
   const u128 p = u128{a} * b;
   return {uint64_t(p), uint64_t(p >> 64)};
+}
+// (hi * 2^64 + lo) / d with the remainder in *rem, for hi < d: one divq
+// (a division of unsigned __int128 would be a library call).
+inline uint64_t div_128_64(uint64_t hi, uint64_t lo, uint64_t d,
+                           uint64_t *rem) {
+  uint64_t q, r;
+  __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d));
+  *rem = r;
+  return q;
 }
 #else
 inline constexpr bool kWideMultiply = false;

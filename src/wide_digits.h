@@ -37,7 +37,11 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
 // 5^k for 0 <= k <= kPow5TableMaxExp as p * 2^q with p in
 // [2^(32 limbs - 1), 2^(32 limbs)), limbs >= 2, and
 // p * 2^q <= 5^k < p * 2^q * (1 + 2 * kWideMaxTruncations * 2^(32 - 32 limbs)).
-// `scratch` holds 2 * limbs limbs.  Exposed for the test of that bound.
+// Each of the at most 13 products is cut to its top limbs and computed only
+// near them (the carries lost are far below the cut's own error), its factor
+// read truncated too: kWideMaxTruncations cuts in all, each a relative loss
+// under half its share of the bound.
+// `scratch` holds 2 * limbs + 2 limbs.  Exposed for the test of that bound.
 inline constexpr int kWideMaxTruncations = 26;
 int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch);
 

@@ -81,7 +81,7 @@ void check_pow5(mpz_t exact, int k, int limbs, mpz_t p, mpz_t lhs, mpz_t rhs,
 TEST(WidePowers, EveryExponentAtSeveralWidths) {
   mpz_t exact, p, lhs, rhs;
   mpz_inits(exact, p, lhs, rhs, nullptr);
-  static uint32_t buf[kMaxPowerLimbs], scratch[2 * kMaxPowerLimbs];
+  static uint32_t buf[kMaxPowerLimbs], scratch[2 * kMaxPowerLimbs + 2];
   const int widths[] = {kMinPowerLimbs, 6, 7, 9, 13, 34, 100, kMaxPowerLimbs};
   mpz_set_ui(exact, 1);
   for (int k = 0; k <= kMaxPow5Used; ++k, mpz_mul_ui(exact, exact, 5))
@@ -92,7 +92,7 @@ TEST(WidePowers, EveryExponentAtSeveralWidths) {
 TEST(WidePowers, EveryWidthAtTheMostTruncatedExponents) {
   mpz_t exact, p, lhs, rhs;
   mpz_inits(exact, p, lhs, rhs, nullptr);
-  static uint32_t buf[kMaxPowerLimbs], scratch[2 * kMaxPowerLimbs];
+  static uint32_t buf[kMaxPowerLimbs], scratch[2 * kMaxPowerLimbs + 2];
   // Many set bits: every factor and product is cut.
   for (const int k : {4095, 4951, 3071, 2047, kPow5TableMaxExp}) {
     mpz_ui_pow_ui(exact, 5, unsigned(k));
