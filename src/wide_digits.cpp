@@ -141,20 +141,44 @@ uint32_t bits32(const uint32_t *x, int n, int32_t pos) {
 void divide(uint32_t *u, int nu, const uint32_t *v, int nv, uint32_t *q) {
   const uint64_t vtop = v[nv - 1], vnext = v[nv - 2];
   constexpr uint64_t kBase = uint64_t{1} << 32;
+  // The 2-by-1 reciprocal of vtop (Moller & Granlund, as div_chunk):
+  // floor((2^64 - 1) / vtop) - 2^32, one 64-bit division (a library call
+  // on i386) for the whole division instead of one per quotient limb.
+  const uint32_t reciprocal = uint32_t(UINT64_MAX / vtop - kBase);
   for (int j = nu - nv - 1; j >= 0; --j) {
-    const uint64_t num = (uint64_t{u[j + nv]} << 32) | u[j + nv - 1];
-    uint64_t qhat = num / vtop, rhat = num % vtop;
-    while (qhat >= kBase ||
-           qhat * vnext > ((rhat << 32) | u[j + nv - 2])) {
+    const uint32_t u1 = u[j + nv], u0 = u[j + nv - 1];
+    uint64_t qhat, rhat;
+    if (u1 < vtop) {
+      const uint64_t e = uint64_t{reciprocal} * u1 + (uint64_t{u1} << 32 | u0);
+      uint32_t q1 = uint32_t(e >> 32) + 1;
+      uint32_t r = u0 - q1 * uint32_t(vtop);
+      if (r > uint32_t(e)) {
+        --q1;
+        r += uint32_t(vtop);
+      }
+      if (r >= vtop) {  // rare
+        ++q1;
+        r -= uint32_t(vtop);
+      }
+      qhat = q1;
+      rhat = r;
+    } else {
+      // u1 == vtop (the running remainder stays below v): the estimate
+      // would reach 2^32; start from 2^32 - 1.
+      qhat = kBase - 1;
+      rhat = uint64_t{u0} + vtop;
+    }
+    while (rhat < kBase && qhat * vnext > ((rhat << 32) | u[j + nv - 2])) {
       --qhat;
       rhat += vtop;
-      if (rhat >= kBase) break;
     }
-    // u[j .. j + nv] -= qhat * v, with the borrow in a signed word.
+    // u[j .. j + nv] -= qhat * v, with the borrow in a signed word; qhat
+    // is below 2^32 now, a single 32x32-bit multiply per limb.
+    const uint32_t factor = uint32_t(qhat);
     int64_t borrow = 0;
     uint32_t carry = 0;
     for (int i = 0; i < nv; ++i) {
-      const uint64_t p = qhat * v[i] + carry;
+      const uint64_t p = uint64_t{factor} * v[i] + carry;
       carry = uint32_t(p >> 32);
       const int64_t t = int64_t{u[i + j]} - int64_t{uint32_t(p)} + borrow;
       u[i + j] = uint32_t(t);
