@@ -22,31 +22,6 @@ inline constexpr int kMaxIntChunks =
     (kMaxIntDigits + kChunkDigits - 1) / kChunkDigits;
 static_assert(kMaxIntDigits == 4933 && kMaxIntChunks == 549, "derivation");
 
-// Whether m * 2^e2 >= 10^p, exactly.
-bool at_least_pow10(uint64_t m, int32_t e2, int32_t p) {
-  Bignum b;
-  if (p < 0) {
-    // m * 2^e2 >= 10^-q  <=>  m * 5^q >= 2^t, t = -e2 - q.
-    const int32_t q = -p;
-    const int32_t t = -e2 - q;
-    if (t <= 0) return true;
-    b.set_u64(m);
-    b.mul_pow5(q);
-    return b.bit_length() > t;
-  }
-  // m * 2^e2 >= 10^p  <=>  m * 2^s >= 5^p, s = e2 - p.
-  b.set_u64(1);
-  b.mul_pow5(p);
-  const int32_t s = e2 - p;
-  const int32_t la = bit_length64(m) + s;
-  const int32_t lb = b.bit_length();
-  if (la != lb) return la > lb;
-  if (s < 0) return m >= (b.shr64(0) << -s);  // then 5^p < 2^64 >> -s
-  const uint64_t top = b.shr64(s);            // same bit length as m
-  if (m != top) return m > top;
-  return !b.any_below(s);
-}
-
 // How much the wide path's guard bits grow from one try to the next.
 inline constexpr int kWideGuardGrowth = 4;
 
@@ -219,9 +194,11 @@ RoundedDigits exact_round_digits(uint64_t m, int32_t e2, uint64_t count,
 }  // namespace
 
 int32_t exact_decimal_exponent(uint64_t m, int32_t e2) {
-  const int32_t top = bit_length64(m) + e2 - 1;  // 2^top <= v < 2^(top+1)
-  const int32_t p = floor_log10_pow2(top) + 1;   // 10^(p-1) <= v < 10^(p+1)
-  return at_least_pow10(m, e2, p) ? p + 1 : p;
+  // The exact engine's digit source places the leading digit exactly; with
+  // no digits asked for it produces only the first chunk.
+  char unused;
+  return exact_round_digits(m, e2, 0, MagRound::toward_zero, &unused)
+      .decimal_exponent;
 }
 
 RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,

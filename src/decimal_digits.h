@@ -14,7 +14,7 @@ namespace qefgcvt_detail {
 // Stack: the exact engine holds one Bignum ((515 + 4) limbs, 2076 bytes,
 // see bignum.h) and the integer chunks ((549 + 3) * 4 = 2208 bytes), about
 // 4.4 KB in all; the wide path (wide_digits.h) about 4.3 KB; the exact
-// decimal exponent one Bignum (about 2.1 KB).  round_digits calls them one
+// decimal exponent is the exact engine's.  round_digits calls them one
 // after the other, so a conversion needs under 5 KB of stack
 // (-fstack-usage, both ABIs: at most 4448 + 112 + 192 bytes plus a leaf).
 
@@ -30,8 +30,13 @@ constexpr int32_t floor_log10_pow2(int32_t x) {
   return int32_t((int64_t{x} * kLog10Of2Q32) >> 32);
 }
 
-// decimal_exponent() (digit_engine.h) by exact big-integer comparison, for
-// the values the fast one cannot tell.
+// decimal_exponent() (digit_engine.h) from the exact engine, for values the
+// fast comparison cannot tell.  There are none: the test
+// DecimalExponent.NextToEveryPowerOfTen tries the encodings nearest to every
+// power of ten the comparison meets and finds each decided, and every other
+// encoding lies a whole unit of its last bit away, far outside the
+// truncated power's error.  Kept so that the engine stays exact by
+// construction should the tables change.
 int32_t exact_decimal_exponent(uint64_t m, int32_t e2);
 
 struct RoundedDigits {

@@ -146,6 +146,12 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
         ASSERT_EQ(fast != 0, at_least) << "m=" << m << " e2=" << e2 << " p=" << p;
       ASSERT_EQ(decimal_exponent(m, e2), at_least ? p + 1 : p)
           << "m=" << m << " e2=" << e2 << " p=" << p;
+      // The exact fallback, which the fast comparison leaves unused, at a
+      // sample of the powers (each call works through the whole number).
+      if (p % 16 == 0) {
+        ASSERT_EQ(exact_decimal_exponent(m, e2), at_least ? p + 1 : p)
+            << "m=" << m << " e2=" << e2 << " p=" << p;
+      }
     }
   }
   // None is undecided: the encodings tried are the nearest to each power,
