@@ -10,8 +10,9 @@
 // values go to the exact engine.  When p is the power itself nothing is
 // approximate and every case is decided here.
 //
-// The power's width grows with the digit count: 128 bits up to
-// kShortDigits (the short kernel), 192 up to kFastMaxDigits.
+// The power's width grows with the digit count: 128 bits up to kShortDigits
+// (the short kernel on x86_64; on i386 limb loops, with 96 bits up to 9
+// digits), 192 up to kFastMaxDigits.
 
 #include "fast_digits.h"
 
@@ -25,32 +26,30 @@ constexpr uint64_t kHalf = uint64_t{1} << 63;
 
 // One width of the path: powers of PowLimbs limbs for up to MaxDigits digits,
 // the scaled value's integer part in IntLimbs limbs.
-template <int PowLimbs, int MaxDigits, int IntLimbs>
+// The error of the 64-bit fraction window below the point, in units of
+// 2^-64 of the last digit (the scaling's, see above, plus one for the
+// window's own truncation, rounded up to a power of two), is 2^SlackBits.
+template <int PowLimbs, int MaxDigits, int IntLimbs, int SlackBits>
 struct Width {
   static constexpr int kPowLimbs = PowLimbs;
   static constexpr int kMaxDigits = MaxDigits;
   static constexpr int kIntLimbs = IntLimbs;
   static constexpr int kProductLimbs = PowLimbs + 2;  // times 64 bits
-  // Error of the 64-bit fraction window below the point, in units of 2^-64
-  // of the last digit: the scaling's (see above) plus one for the window's
-  // own truncation, rounded up to a power of two.
-  static uint64_t slack();
+  static constexpr uint64_t kSlack = uint64_t{1} << SlackBits;
 };
 
-// The short kernel's slacks, with 128-bit powers: up to 18 digits
-// 10^18 * 2^(3 - 128) < 2^-65.2 of the last digit, under a unit: 2^2; up to
-// 21 digits 10^21 * 2^(3 - 128) < 2^-55.2 of the last digit, 2^8.8 units:
-// 2^10.
-constexpr int kEighteenDigits = 18;
-constexpr uint64_t kEighteenSlack = uint64_t{1} << 2;
-constexpr uint64_t kShortSlack = uint64_t{1} << 10;
+// Up to 9 digits: 10^9 < 2^29.9 fits one limb; 10^9 * 2^(3 - 96) < 2^-63.1
+// of the last digit, 1.9 units: 2^2.
+using NineWidth = Width<3, 9, 1, 2>;
+// Up to 18 digits: 10^18 < 2^59.8 fits two limbs; 10^18 * 2^(3 - 128) <
+// 2^-65.2 of the last digit, under a unit: 2^2.
+using EighteenWidth = Width<4, 18, 2, 2>;
+// 10^21 < 2^69.8 needs three limbs; 10^21 * 2^(3 - 128) < 2^-55.2 of the
+// last digit, 2^8.8 units: 2^10.
+using ShortWidth = Width<4, kShortDigits, 3, 10>;
 // 10^40 < 2^132.9 needs five limbs; 10^40 * 2^(3 - 192) < 2^-56.1 of the
 // last digit, 2^7.9 units: 2^9.
-using LongWidth = Width<6, kFastMaxDigits, 5>;
-template <>
-uint64_t LongWidth::slack() {
-  return uint64_t{1} << 9;
-}
+using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
 
 // 10^i for i <= 9, the bounds of a chunk's digit count.
 constexpr uint32_t kChunkPow10[kChunkDigits + 1] = {
@@ -173,7 +172,7 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   } else {
     // The true fraction lies in [fraction, fraction + slack): decide only
     // when no boundary falls in that interval.
-    const uint64_t slack = W::slack();
+    const uint64_t slack = W::kSlack;
     if (fraction > ~uint64_t{0} - slack) return false;
     switch (dir) {
       case MagRound::nearest_even:
@@ -297,8 +296,10 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   const bool sticky =
       below >= 64 ? (w[0] != 0 || (w[1] << 1 << (127 - below)) != 0)
                   : (w[0] << 1 << (63 - below)) != 0;
-  const uint64_t slack =
-      count <= kEighteenDigits ? kEighteenSlack : kShortSlack;
+  // The same 128-bit powers as EighteenWidth and ShortWidth, so their bounds.
+  const uint64_t slack = count <= EighteenWidth::kMaxDigits
+                             ? EighteenWidth::kSlack
+                             : ShortWidth::kSlack;
   bool round_up, near_boundary;
   switch (dir) {
     case MagRound::nearest_even:
@@ -375,8 +376,22 @@ bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   const int lead_zeros = __builtin_clzll(m);
   m <<= lead_zeros;
   e2 -= lead_zeros;
-  if (count <= kShortDigits)
-    return short_kernel(m, e2, count, dir, out, result, dexp);
+  if (count <= kShortDigits) {
+    // The kernel in 64-bit words where the ABI multiplies them; on i386 its
+    // 64-bit shifts and compositions cost more than the limb loops save.
+    if constexpr (kWideMultiply) {
+      return short_kernel(m, e2, count, dir, out, result, dexp);
+    } else {
+      if (count <= NineWidth::kMaxDigits)
+        return scaled_round_digits<NineWidth>(m, e2, count, dir, out, result,
+                                              dexp);
+      if (count <= EighteenWidth::kMaxDigits)
+        return scaled_round_digits<EighteenWidth>(m, e2, count, dir, out,
+                                                  result, dexp);
+      return scaled_round_digits<ShortWidth>(m, e2, count, dir, out, result,
+                                             dexp);
+    }
+  }
   return scaled_round_digits<LongWidth>(m, e2, count, dir, out, result, dexp);
 }
 
