@@ -254,11 +254,11 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   put_chunk(out + count - kChunkDigits, c0);
 }
 
-[[gnu::always_inline]] inline bool short_kernel(uint64_t m, int32_t e2,
-                                                  int count, MagRound dir,
-                                                  char *out,
-                                                  RoundedDigits *result,
-                                                  int32_t exponent) {
+// Called only where the ABI has the wide multiply (kWideMultiply): on i386
+// the limb loops are quicker.
+[[maybe_unused, gnu::always_inline]] inline bool short_kernel(
+    uint64_t m, int32_t e2, int count, MagRound dir, char *out,
+    RoundedDigits *result, int32_t exponent) {
   if (exponent == kExponentUnknown) {
     exponent = fast_decimal_exponent_normalised(m, e2);
     if (exponent == kExponentUnknown) return false;
