@@ -287,9 +287,6 @@ struct Bignum {
     while (e-- > 0) r *= 5;
     return r;
   }
-  int bit_length() const {
-    return n == 0 ? 0 : (n - 1) * kLimbBits + bit_length32(d[n - 1]);
-  }
   // floor(*this / 2^s); the caller knows it fits 64 bits.
   uint64_t shr64(int s) const {
     const int w = s / kLimbBits, b = s % kLimbBits;
@@ -299,13 +296,6 @@ struct Bignum {
     uint64_t r = (l0 | (l1 << kLimbBits)) >> b;
     if (b != 0) r |= l2 << (2 * kLimbBits - b);
     return r;
-  }
-  // Whether any bit below 2^s is set.
-  bool any_below(int s) const {
-    const int w = s / kLimbBits, b = s % kLimbBits;
-    for (int i = 0; i < w && i < n; ++i)
-      if (d[i] != 0) return true;
-    return b != 0 && w < n && (d[w] & ((uint32_t{1} << b) - 1)) != 0;
   }
   // Divides in place by 10^9 and returns the remainder.
   uint32_t div_chunk_base() {

@@ -151,6 +151,9 @@ void write_exact(char *out, const LdblValue &v, uint32_t count, int32_t dexp,
     // notation) or the "0.000" (fixed) goes in front.
     const Point point = decimal_point();
     const bool exponent = !fixed_notation(x, precision);
+    // Never taken, as no value reaches it: a one-digit expansion is a digit
+    // 1..9 or 0.5, both fixed (m * 5^k has more digits for every k > 1).
+    // Kept because the layout below puts a point after a lone digit.
     if (exponent && n == 1) {
       (void)round_digits(v.m, v.e2, 1, exact_anyway, out, dexp);
       write_exponent(out + 1, x);
