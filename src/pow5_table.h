@@ -22,6 +22,22 @@ inline constexpr int kPow5TableTotalLimbs = 603;
 extern const uint16_t kPow5TableOffset[kPow5TableCount + 1];
 extern const uint32_t kPow5TableLimbs[kPow5TableTotalLimbs];
 
+// The short table, for powers of at most kShortPow5Limbs limbs (up to about
+// 110 digits): 5^k = 5^(128 a) * 5^b with b < 128, the first read here, the
+// second built exactly (at most 296 bits), one product in all.  Entry a is
+// p * 2^q <= 5^(128 a) < (p + 1) * 2^q with p's top bit set; 39 entries of
+// 68 bytes cover k <= 4991.  The stride keeps the table at 2.6 KB, the
+// exact factor at ten limbs.
+inline constexpr int kShortPow5Limbs = 16;
+inline constexpr int kShortPow5Stride = 128;
+inline constexpr int kShortPow5Count = 39;
+static_assert(kShortPow5Stride * kShortPow5Count > 4951, "every k used");
+struct ShortPow5Entry {
+  uint32_t p[kShortPow5Limbs];
+  int32_t q;
+};
+extern const ShortPow5Entry kShortPow5Table[kShortPow5Count];
+
 }  // namespace qefgcvt_detail
 
 #endif

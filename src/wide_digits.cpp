@@ -11,15 +11,18 @@
 // (the next digit, a half in nearest mode, zero in a directed mode), and
 // only then do we give up.
 //
-// The power: 5^|d| truncated to Lw = L + 2 limbs from the exact table of
-// 5^(2^i), with relative error below 2t * 2^(32 - 32 Lw), t <= 26
-// truncations (pow5_truncated).
+// The power: 5^|d| truncated to Lw = L + 2 limbs by truncated squaring,
+// with relative error below c * 2^(32 - 32 Lw), c = kPow5ErrorFactor = 2^12
+// (pow5_truncated).
 // - d <= 0: F * 2^32L = m * 5^-d * 2^(e2 - d + 32L) >= m * P * 2^s with P
 //   the truncated power; F_lo = floor(m * P * 2^s).  Short by less than
-//   1 (floor) + F * 2^32L * 2t * 2^(32 - 32 Lw) < 1 + 2t * 2^-32 < 2 units.
+//   1 (floor) + F * 2^32L * c * 2^(32 - 32 Lw) < 1 + c * 2^-32 < 2 units.
 // - d > 0: F * 2^32L = X / 5^d with X = m * 2^(e2 - d + 32L - q); dividing
-//   by the upper bound D = P + 2t * 2^32 >= 5^d * 2^-q gives a quotient short
-//   by less than 1 + F * 2^32L * (D - 5^d 2^-q) / D < 1 + 4t * 2^-32 < 2.
+//   by the upper bound D = P + c * 2^32 >= 5^d * 2^-q gives a quotient short
+//   by less than 1 + F * 2^32L * (D - 5^d 2^-q) / D < 1 + 2c * 2^-32 < 2.
+// The digit loop drops the fraction's low limbs as it goes (finish_digits):
+// each chunk still to come multiplies the error by 10^9, so the bits below
+// the error of the last chunk's tail are not needed.
 #include "wide_digits.h"
 
 #include <string.h>
@@ -42,6 +45,10 @@ constexpr int kMaxPowerLimbs = kWideMaxLimbs + kPowerExtraLimbs;
 // Limbs computed below those a truncated product keeps: with three, the
 // carries lost from the rest are far below the truncation's own error.
 constexpr int kShortProductGuard = 3;
+// pow5_truncated starts from 5^e exactly, e the top three bits of the
+// exponent (5^7 < 2^32, one limb), and takes the other bits one at a time.
+constexpr int kPow5SeedBits = 3;
+constexpr int kPow5Steps = kPow5MaxBits - kPow5SeedBits;
 
 uint64_t chunks_for(uint64_t count) { return count / kChunkDigits + 1; }
 
@@ -125,6 +132,74 @@ void multiply_top(const uint32_t *a, int na, const uint32_t *b, int nb,
 }
 #endif
 
+// The power is built on the widest words the ABI multiplies: 64 bits on
+// x86_64, 32 on i386.
+#if QEFGCVT_WIDE_MULTIPLY
+using PowerWord = uint64_t;
+inline void mul_words(uint64_t a, uint64_t b, uint64_t *lo, uint64_t *hi) {
+  const U128 t = mul_64x64(a, b);
+  *lo = t.lo;
+  *hi = t.hi;
+}
+#else
+using PowerWord = uint32_t;
+inline void mul_words(uint32_t a, uint32_t b, uint32_t *lo, uint32_t *hi) {
+  const uint64_t t = uint64_t{a} * b;
+  *lo = uint32_t(t);
+  *hi = uint32_t(t >> 32);
+}
+#endif
+constexpr int kPowerWordBits = 8 * int(sizeof(PowerWord));
+// The power's words may be read as little-endian 32-bit limbs.
+using PowerWords [[gnu::may_alias]] = PowerWord;
+
+// out[low .. 2n) = the columns from `low` up of a^2 (low >= 0), without the
+// carries from the columns below; the words below `low` are left as they
+// were.  Each cross product a_i a_j, i < j, is formed once and the sum
+// doubled, then the squares a_i^2 added: half the products of a general
+// multiply.  The terms left out, those of columns below `low`, hold less
+// than n * 2^(B (low + 1)) * 2^B / (2^B - 1) in all (B bits a word: at most
+// n terms below 2^2B each per column), which the caller bounds.
+void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
+  for (int c = low; c < 2 * n; ++c) out[c] = 0;
+  for (int i = 0; i + 1 < n; ++i) {
+    int j = low - i > i + 1 ? low - i : i + 1;
+    if (j >= n) continue;
+    const PowerWord ai = a[i];
+    PowerWord carry = 0;
+    for (; j < n; ++j) {
+      PowerWord lo, hi;
+      mul_words(ai, a[j], &lo, &hi);
+      lo += carry;
+      hi += lo < carry ? 1 : 0;
+      const PowerWord o = out[i + j];
+      lo += o;
+      hi += lo < o ? 1 : 0;
+      out[i + j] = lo;
+      carry = hi;
+    }
+    out[i + n] = carry;  // no earlier row reaches column i + n
+  }
+  // 2 (cross sum) + squares; the bit from column low - 1 is left out.
+  PowerWord prev = 0, carry = 0;
+  const auto add = [&](int c, PowerWord square_part) {
+    const PowerWord x = out[c];
+    PowerWord t = PowerWord(x << 1) | (prev >> (kPowerWordBits - 1));
+    prev = x;
+    t += carry;
+    carry = t < carry ? 1 : 0;
+    t += square_part;
+    carry += t < square_part ? 1 : 0;
+    out[c] = t;
+  };
+  for (int i = low / 2; i < n; ++i) {
+    PowerWord lo, hi;
+    mul_words(a[i], a[i], &lo, &hi);
+    if (2 * i >= low) add(2 * i, lo);
+    add(2 * i + 1, hi);
+  }
+}
+
 // Bits [pos, pos + 32) of x[0 .. n), zeros outside.
 uint32_t bits32(const uint32_t *x, int n, int32_t pos) {
   const int32_t w = pos >= 0 ? pos / 32 : (pos - 31) / 32;
@@ -172,21 +247,21 @@ void divide(uint32_t *u, int nu, const uint32_t *v, int nv, uint32_t *q) {
       --qhat;
       rhat += vtop;
     }
-    // u[j .. j + nv] -= qhat * v, with the borrow in a signed word; qhat
-    // is below 2^32 now, a single 32x32-bit multiply per limb.
+    // u[j .. j + nv] -= qhat * v; qhat is below 2^32 now, a single
+    // 32x32-bit multiply per limb.  The borrow joins the product's carry:
+    // factor * v[i] + carry <= 2^64 - 2^32, so its top half is 2^32 - 1
+    // only with a zero low half, which borrows nothing.
     const uint32_t factor = uint32_t(qhat);
-    int64_t borrow = 0;
     uint32_t carry = 0;
     for (int i = 0; i < nv; ++i) {
       const uint64_t p = uint64_t{factor} * v[i] + carry;
-      carry = uint32_t(p >> 32);
-      const int64_t t = int64_t{u[i + j]} - int64_t{uint32_t(p)} + borrow;
-      u[i + j] = uint32_t(t);
-      borrow = t >> 32;  // 0 or -1
+      const uint32_t low = uint32_t(p), x = u[i + j];
+      carry = uint32_t(p >> 32) + (x < low ? 1 : 0);
+      u[i + j] = x - low;
     }
-    const int64_t t = int64_t{u[j + nv]} - int64_t{carry} + borrow;
-    u[j + nv] = uint32_t(t);
-    if (t < 0) {  // qhat was one too large (rare): add v back
+    const uint32_t top = u[j + nv];
+    u[j + nv] = top - carry;
+    if (top < carry) {  // qhat was one too large (rare): add v back
       --qhat;
       uint32_t c = 0;
       for (int i = 0; i < nv; ++i) {
@@ -257,22 +332,20 @@ void divide_words(uint64_t *u, int nu, const uint64_t *v, int nv,
       rhat_fits = next >= rhat;
       rhat = next;
     }
-    // u[j .. j + nv] -= qhat * v.
-    uint64_t borrow = 0, carry = 0;
+    // u[j .. j + nv] -= qhat * v, the borrow joining the product's carry:
+    // qhat * v[i] + carry <= 2^128 - 2^64, so its top half is 2^64 - 1
+    // only with a zero low half, which borrows nothing.
+    uint64_t carry = 0;
     for (int i = 0; i < nv; ++i) {
       const U128 p = mul_64x64(qhat, v[i]);
       const uint64_t low = p.lo + carry;
-      carry = p.hi + (low < carry ? 1 : 0);
       const uint64_t x = u[i + j];
-      const uint64_t d = x - low - borrow;
-      borrow = (x < low || x - low < borrow) ? 1 : 0;
-      u[i + j] = d;
+      carry = p.hi + (low < carry ? 1 : 0) + (x < low ? 1 : 0);
+      u[i + j] = x - low;
     }
     const uint64_t x = u[j + nv];
-    const uint64_t d = x - carry - borrow;
-    const bool negative = x < carry || x - carry < borrow;
-    u[j + nv] = d;
-    if (negative) {  // qhat was one too large (rare): add v back
+    u[j + nv] = x - carry;
+    if (x < carry) {  // qhat was one too large (rare): add v back
       --qhat;
       uint64_t c = 0;
       for (int i = 0; i < nv; ++i) {
@@ -289,15 +362,39 @@ void divide_words(uint64_t *u, int nu, const uint64_t *v, int nv,
 }
 #endif
 
+// The digit loop's cuts.  The fraction F_lo is short of F by less than
+// 2^-g0 units of the last chunk once all n chunks are read, g0 = 32L - 1 -
+// 30n >= G (see the top).  Cutting the lowest word, below 2^-b in the
+// fraction, before the pass that still has `left` chunks to read keeps a
+// lower bound short by under 2^-b more, which those chunks grow to under
+// 2^(30 left - b) units of the last chunk.  A cut is made only when that is
+// at most 2^-(g0 + kCutMarginBits); with fewer than 2^(kCutMarginBits - 1)
+// cuts (one per word at most) they add under 2^-(g0 + 1) in all, so the
+// digits are short by under 2^(1 - g0) units: one guard bit less.
+constexpr int kCutMarginBits = 10;
+static_assert(kWideMaxLimbs + 2 < 1 << (kCutMarginBits - 1), "cut count");
+
+// Whether the lowest of `words` words of `word_bits` may go.
+// Plain ints: below 32 * 258 bits and 30 * 275 chunks.
+bool may_cut(int words, int word_bits, int left, int g0) {
+  return word_bits * (words - 1) - kChunkErrorBits * left >=
+         g0 + kCutMarginBits;
+}
+
 // Digits of the fraction frac[0 .. L) (short of F by less than 2^-G of a
 // unit of the last chunk, once all chunks are read) and the rounding.
+// The low limbs the error has overtaken are cut as the chunks are read, so
+// the passes shrink: on average they cost half of L limbs each.
 // `scratch`, 8-byte aligned, holds L + 1 limbs.
 bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
                    MagRound dir, char *out, RoundedDigits *result,
                    uint32_t *scratch) {
   const uint64_t n = chunks_for(count);
   uint32_t chunk = 0;
-  int error_bits = int(kInitialErrorBits + kChunkErrorBits * n);
+  const int g0 = 32 * L - kInitialErrorBits - kChunkErrorBits * int(n);
+  // The error in units of the last fraction bit: 2^-g0 of the last chunk,
+  // 2^(1 - g0) after cuts.
+  int error_bits = 32 * L - g0;
   if constexpr (kWideMultiply) {
     // Two chunks per pass, times 10^18 on 64-bit words: the same exact
     // integers as the passes below.  An odd L gets a zero limb under it,
@@ -311,12 +408,14 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
       const int low = 2 * i - pad;
       f[i] = uint64_t{frac[low + 1]} << 32 | (low >= 0 ? frac[low] : 0u);
     }
+    int lo = 0;  // the words below are cut
     for (uint64_t j = 0; j < n; j += 2) {
+      while (may_cut(words - lo, 64, int(n - j), g0)) ++lo;
       const bool pair = j + 1 < n;
       const uint64_t factor = pair ? kChunkBase * uint64_t{kChunkBase}
                                    : uint64_t{kChunkBase};
       uint64_t carry = 0;
-      for (int i = 0; i < words; ++i) {
+      for (int i = lo; i < words; ++i) {
         const U128 t = mul_64x64(f[i], factor);
         const uint64_t sum = t.lo + carry;
         f[i] = sum;
@@ -334,16 +433,18 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
       else
         chunk = second;
     }
-    for (int i = 0; i < words; ++i) {
-      frac[2 * i] = uint32_t(f[i]);
-      frac[2 * i + 1] = uint32_t(f[i] >> 32);
+    L = 2 * (words - lo);
+    error_bits = 64 * (words - lo) - g0 + (lo != 0 ? 1 : 0);
+    for (int i = 0; i < words - lo; ++i) {
+      frac[2 * i] = uint32_t(f[lo + i]);
+      frac[2 * i + 1] = uint32_t(f[lo + i] >> 32);
     }
-    L += pad;
-    error_bits += 32 * pad;
   } else {
+    int lo = 0;  // the limbs below are cut
     for (uint64_t j = 0; j < n; ++j) {
+      while (may_cut(L - lo, 32, int(n - j), g0)) ++lo;
       uint32_t carry = 0;
-      for (int i = 0; i < L; ++i) {
+      for (int i = lo; i < L; ++i) {
         const uint64_t t = uint64_t{frac[i]} * kChunkBase + carry;
         frac[i] = uint32_t(t);
         carry = uint32_t(t >> 32);
@@ -351,6 +452,9 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
       chunk = carry;
       if (j + 1 < n) put_chunk(out + kChunkDigits * j, chunk);
     }
+    frac += lo;
+    L -= lo;
+    error_bits = 32 * L - g0 + (lo != 0 ? 1 : 0);
   }
   // The last chunk: `keep` digits of it are output, the `tail` ones below
   // them, with the fraction, decide the rounding.
@@ -403,7 +507,38 @@ int wide_fraction_limbs(uint64_t count, int guard_bits) {
   return int((bits + 31) / 32);
 }
 
-int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
+namespace {
+
+// p[0 .. n) * 2^q as `limbs` limbs with the top bit set: the top ones, cut
+// if there are more, zeros below if fewer; returns the new exponent.  The
+// cut loses under 2^(1 - 32 limbs) of the value.  In place: upward when
+// moving down, downward when moving up.
+int32_t normalise_power(uint32_t *p, int n, int limbs, int32_t q) {
+  int n32 = n;
+  if (p[n32 - 1] == 0) --n32;
+  const int shift = __builtin_clz(p[n32 - 1]);
+  const int off = n32 - limbs;
+  const auto limb = [&](int i) {
+    const int src = i + off;
+    const uint64_t hi = src >= 0 ? p[src] : 0;
+    const uint64_t lo = src >= 1 ? p[src - 1] : 0;
+    return uint32_t((((hi << 32) | lo) << shift) >> 32);
+  };
+  if (off > 0) {
+    for (int i = 0; i < limbs; ++i) p[i] = limb(i);
+  } else {
+    for (int i = limbs - 1; i >= 0; --i) p[i] = limb(i);
+  }
+  return q + 32 * off - shift;
+}
+
+// 5^k as the product of the table's 5^(2^i) for the set bits of k, right
+// to left: cheaper than squaring when k has few set bits.  Each of the at
+// most 13 products is cut to its top limbs and computed only near them,
+// its factor read truncated too: t <= 26 cuts in all, each a relative loss
+// under u = 2^(32 - 32 limbs) (the carries lost add under 2^-22 u), so
+// 5^k < p 2^q (1 + 2t (1 + 2^-22) u), within kPow5ErrorFactor u.
+int32_t pow5_by_products(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
   // acc * 2^q, acc in p[0 .. n); each step multiplies by 5^(2^i), both the
   // factor and the product cut to their top `limbs` limbs (a relative loss
   // below 2^(32 - 32 limbs) each, as their top limb is non-zero).
@@ -421,8 +556,7 @@ int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
     }
     // Only the columns that reach the kept limbs, and kShortProductGuard
     // below them: the carries lost from lower ones weigh under 2 min(n, nf)
-    // 2^(32 (3 - limbs - guard)) of the product, below 2^-22 of one
-    // truncation's share of the bound.
+    // 2^(32 (3 - limbs - guard)) of the product, below 2^-22 u.
     const int low = n + nf - limbs - kShortProductGuard;
 #if QEFGCVT_WIDE_MULTIPLY
     const uint32_t *product =
@@ -438,16 +572,159 @@ int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
     q += 32 * drop;
     memcpy(p, product + drop, sizeof(uint32_t) * size_t(n));
   }
-  // Normalise: top bit of limb `limbs - 1` set, exact.
-  const int shift = __builtin_clz(p[n - 1]);
-  const int pad = limbs - n;
-  for (int i = limbs - 1; i >= 0; --i) {
-    const int src = i - pad;
-    const uint64_t hi = src >= 0 ? p[src] : 0;
-    const uint64_t lo = src >= 1 ? p[src - 1] : 0;
-    p[i] = uint32_t((((hi << 32) | lo) << shift) >> 32);
+  return normalise_power(p, n, limbs, q);
+}
+
+int32_t pow5_by_squares(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
+  // Left to right: 5^e exactly for e the top three bits of k, then each
+  // lower bit takes e to 2e + bit, a truncated square and, for a set bit, a
+  // multiply by 5.  The numbers are exact and short until they outgrow the
+  // width: only the last squarings are full, each needing the top half of
+  // the columns.
+  //
+  // acc * 2^q = 5^e (1 - eps), acc in x[0 .. n) of B-bit words, n <= w,
+  // top word non-zero, w = floor(limbs / 2) + 1 words of 64 bits or limbs
+  // words of 32: B (w - 1) >= 32 (limbs - 1) either way.  A cut to the top
+  // w words loses under a unit of the lowest kept word, below
+  // u = 2^(32 - 32 limbs) of the value; a short square also loses the terms
+  // of the columns it leaves out, under 2^-21 u (below).  So a square takes
+  // eps to at most 2 eps + (1 + 2^-21) u ((1 - eps)^2 (1 - d) >= 1 - 2 eps
+  // - d) and a multiply by 5 adds u: with at most kPow5Steps = 10 bits below
+  // the top three (k < 2^13), eps < 2 (1 + 2^-21) u (2^10 - 1) < 2^11 u.
+  // The last cut, to `limbs` limbs with the top bit set, loses under
+  // 2^-31 u: 5^k < p 2^q / (1 - 2047 u) < p 2^q (1 + 2^11 u), u <= 2^-32;
+  // kPow5ErrorFactor leaves a factor of two.
+  static_assert(kPow5MaxBits - kPow5SeedBits <= kPow5Steps &&
+                    (uint64_t{1} << (kPow5Steps + 2)) <= kPow5ErrorFactor,
+                "the bound above");
+  PowerWords *x = reinterpret_cast<PowerWords *>(p);
+  PowerWords *sq = reinterpret_cast<PowerWords *>(scratch);
+  const int w = kWideMultiply ? limbs / 2 + 1 : limbs;
+  int s = k > 0 ? bit_length32(uint32_t(k)) - kPow5SeedBits : 0;
+  if (s < 0) s = 0;
+  uint32_t seed = 1;
+  for (int32_t e = k >> s; e > 0; --e) seed *= 5;  // 5^7 < 2^32
+  x[0] = seed;
+  int n = 1;
+  int32_t q = 0;
+  for (int i = s - 1; i >= 0; --i) {
+    // Only the columns that reach the kept words, and kShortProductGuard
+    // below them: the terms left out weigh under n 2^(B (low + 1)) (1 +
+    // 2^-31), the kept square at least 2^(B (low + w + 1)), so under
+    // n 2^-Bw (1 + 2^-31) < 2^-22 u of it (n <= 258 < 2^9, Bw >= 32 limbs).
+    const int low = 2 * n - w - kShortProductGuard;
+    square_top(x, n, low > 0 ? low : 0, sq);
+    int np = 2 * n;
+    if (sq[np - 1] == 0) --np;
+    const int drop = np > w ? np - w : 0;
+    n = np - drop;
+    q = 2 * q + kPowerWordBits * drop;
+    memcpy(x, sq + drop, sizeof(PowerWord) * size_t(n));
+    if ((k >> i & 1) == 0) continue;
+    PowerWord carry = 0;
+    for (int j = 0; j < n; ++j) {
+      PowerWord lo, hi;
+      mul_words(x[j], 5, &lo, &hi);
+      lo += carry;
+      hi += lo < carry ? 1 : 0;
+      x[j] = lo;
+      carry = hi;
+    }
+    if (carry == 0) continue;
+    if (n == w) {  // cut the lowest word
+      memmove(x, x + 1, sizeof(PowerWord) * size_t(n - 1));
+      q += kPowerWordBits;
+      --n;
+    }
+    x[n++] = carry;
   }
-  return q - 32 * pad - shift;
+  return normalise_power(p, n * (kPowerWordBits / 32), limbs, q);
+}
+
+// The short table's way, for limbs <= kShortPow5Limbs: the entry for
+// 5^(128 a) read to `limbs` limbs times 5^b exactly, b = k mod 128, one
+// product.  Four cuts, each under u = 2^(32 - 32 limbs) of the value: the
+// table's own, the read, the product's (its lost carries under 2^-22 u, as
+// in pow5_by_products) and the normalisation's: 5^k < p 2^q (1 + 8u),
+// within kPow5ErrorFactor u.
+int32_t pow5_short(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
+  const ShortPow5Entry &entry = kShortPow5Table[k / kShortPow5Stride];
+  const uint32_t *f = entry.p + (kShortPow5Limbs - limbs);
+  int32_t q = entry.q + 32 * (kShortPow5Limbs - limbs);
+  // 5^b in p[0 .. n), at most ten limbs (5^127 < 2^296), by 5^13 a step.
+  p[0] = 1;
+  int n = 1;
+  for (int b = k % kShortPow5Stride; b > 0; b -= kPow5MaxExp) {
+    const uint32_t factor =
+        b >= kPow5MaxExp ? kPow5Max : uint32_t(pow_u64(5, b));
+    uint32_t carry = 0;
+    for (int i = 0; i < n; ++i) {
+      const uint64_t t = uint64_t{p[i]} * factor + carry;
+      p[i] = uint32_t(t);
+      carry = uint32_t(t >> 32);
+    }
+    if (carry != 0) p[n++] = carry;
+  }
+  const int low = n - kShortProductGuard;
+#if QEFGCVT_WIDE_MULTIPLY
+  const uint32_t *product =
+      scratch + multiply_top_words(p, n, f, limbs, low > 0 ? low : 0, scratch);
+#else
+  multiply_top(p, n, f, limbs, low > 0 ? low : 0, scratch);
+  const uint32_t *product = scratch;
+#endif
+  int np = n + limbs;
+  if (product[np - 1] == 0) --np;
+  const int drop = np > limbs ? np - limbs : 0;
+  memcpy(p, product + drop, sizeof(uint32_t) * size_t(np - drop));
+  return normalise_power(p, np - drop, limbs, q + 32 * drop);
+}
+
+// Estimated cost of the two ways at w words, in word products plus
+// kPowerStepCost for each step's passes and calls: the cheaper one runs.
+// Either is within the bound; only the speed depends on the choice.  The
+// step costs are fitted to instruction counts over every exponent at 16
+// and 110 limbs (the widths of 100 and 1000 digits).
+constexpr int kPowerStepCost = kWideMultiply ? 8 : 30;
+// Words of 5^e at most w, from e log2 5 < e * 9511 / 2^12 (5^4096 has 9511
+// bits).
+int pow5_words(int32_t e, int w) {
+  const int n = ((e * 9511) >> 12) / kPowerWordBits + 1;  // e < 2^13
+  return n < w ? n : w;
+}
+int products_cost(int32_t k, int w) {
+  int n = 1, cost = 0;
+  for (int i = 0; i < kPow5TableCount; ++i) {
+    if ((k >> i & 1) == 0) continue;
+    const int nf = pow5_words(int32_t{1} << i, w);
+    const int low = n + nf - w - kShortProductGuard;
+    cost += n * nf - (low > 0 ? low * (low + 1) / 2 : 0) + kPowerStepCost;
+    n = n + nf < w ? n + nf : w;
+  }
+  return cost;
+}
+int squares_cost(int32_t k, int w, int s) {
+  int n = 1, cost = 0;
+  for (int i = s - 1; i >= 0; --i) {
+    const int low = 2 * n - w - kShortProductGuard;
+    cost += (n * (n + 1) - (low > 0 ? low * (low + 1) / 2 : 0)) / 2 +
+            kPowerStepCost;
+    n = pow5_words(k >> i, w);
+  }
+  return cost;
+}
+
+}  // namespace
+
+int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
+  if (limbs <= kShortPow5Limbs && k < kShortPow5Stride * kShortPow5Count)
+    return pow5_short(k, limbs, p, scratch);
+  const int w = kWideMultiply ? limbs / 2 + 1 : limbs;
+  int s = k > 0 ? bit_length32(uint32_t(k)) - kPow5SeedBits : 0;
+  if (s < 0) s = 0;
+  if (products_cost(k, w) <= squares_cost(k, w, s))
+    return pow5_by_products(k, limbs, p, scratch);
+  return pow5_by_squares(k, limbs, p, scratch);
 }
 
 bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
@@ -455,11 +732,12 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
                        int guard_bits) {
   const int L = wide_fraction_limbs(count, guard_bits);
   const int32_t k = dexp < 0 ? -dexp : dexp;
-  if (L == 0 || k > kPow5TableMaxExp) return false;
+  if (L == 0 || k >= int32_t{1} << kPow5MaxBits) return false;
   const int Lw = L + kPowerExtraLimbs;
-  alignas(uint64_t) uint32_t power[kMaxPowerLimbs];
-  // The product, the dividend and the remainder: at most L + Lw + 2 limbs.
-  alignas(uint64_t) uint32_t work[2 * kMaxPowerLimbs + 2];
+  alignas(uint64_t) uint32_t power[kMaxPowerLimbs + 2];
+  // The power's squares (2 Lw + 4 limbs), then the product, the dividend
+  // and the remainder: at most L + Lw + 2 limbs.
+  alignas(uint64_t) uint32_t work[2 * kMaxPowerLimbs + 4];
   // The quotient: L + 1 limbs, one more on 64-bit words.
   alignas(uint64_t) uint32_t frac[kWideMaxLimbs + 2];
   const int32_t q = pow5_truncated(k, Lw, power, work);
@@ -473,8 +751,8 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
     for (int i = 0; i < L; ++i) frac[i] = bits32(work, Lw + 2, r + 32 * i);
     if (bits32(work, Lw + 2, r + 32 * L) != 0) return false;  // F >= 1
   } else {
-    // D = P + 2t * 2^32, the upper bound of the power.
-    uint64_t carry = 2 * kWideMaxTruncations;
+    // D = P + c * 2^32, c = kPow5ErrorFactor, the upper bound of the power.
+    uint64_t carry = kPow5ErrorFactor;
     for (int i = 1; i < Lw && carry != 0; ++i) {
       const uint64_t s = uint64_t{power[i]} + carry;
       power[i] = uint32_t(s);

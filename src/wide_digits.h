@@ -34,15 +34,15 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
                        MagRound dir, char *out, RoundedDigits *result,
                        int guard_bits = kWideGuardBits);
 
-// 5^k for 0 <= k <= kPow5TableMaxExp as p * 2^q with p in
+// 5^k for 0 <= k < 2^kPow5MaxBits as p * 2^q with p in
 // [2^(32 limbs - 1), 2^(32 limbs)), limbs >= 2, and
-// p * 2^q <= 5^k < p * 2^q * (1 + 2 * kWideMaxTruncations * 2^(32 - 32 limbs)).
-// Each of the at most 13 products is cut to its top limbs and computed only
-// near them (the carries lost are far below the cut's own error), its factor
-// read truncated too: kWideMaxTruncations cuts in all, each a relative loss
-// under half its share of the bound.
-// `scratch` holds 2 * limbs + 2 limbs.  Exposed for the test of that bound.
-inline constexpr int kWideMaxTruncations = 26;
+// p * 2^q <= 5^k < p * 2^q * (1 + kPow5ErrorFactor * 2^(32 - 32 limbs)),
+// built by truncated squaring (the bound is argued in wide_digits.cpp).
+// The wide path asks for k up to 4951 (the smallest subnormal, 3.6e-4951,
+// times 10^4951), below 2^13.  `p` and `scratch`, 8-byte aligned, hold
+// limbs + 2 and 2 * limbs + 4 limbs.  Exposed for the test of that bound.
+inline constexpr int kPow5MaxBits = 13;
+inline constexpr int kPow5ErrorFactor = 4096;
 int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch);
 
 }  // namespace qefgcvt_detail

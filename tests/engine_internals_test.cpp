@@ -57,7 +57,8 @@ TEST(Pow5Table, EqualsTheGeneratorsPowers) {
   mpz_clears(power, entry, nullptr);
 }
 
-// p * 2^q <= 5^k < p * 2^q * (1 + 2t * 2^(32 - 32 limbs)), p normalised.
+// p * 2^q <= 5^k < p * 2^q * (1 + c * 2^(32 - 32 limbs)), p normalised,
+// c = kPow5ErrorFactor.
 void check_pow5(mpz_t exact, int k, int limbs, mpz_t p, mpz_t lhs, mpz_t rhs,
                 uint32_t *buf, uint32_t *scratch) {
   const int32_t q = pow5_truncated(k, limbs, buf, scratch);
@@ -71,17 +72,18 @@ void check_pow5(mpz_t exact, int k, int limbs, mpz_t p, mpz_t lhs, mpz_t rhs,
   else
     mpz_mul_2exp(rhs, rhs, mp_bitcnt_t(q));
   ASSERT_LE(mpz_cmp(rhs, lhs), 0) << "5^" << k << " rounded up, " << limbs;
-  // 5^k - p 2^q < p 2^q * 2t * 2^(32 - 32 limbs)
+  // 5^k - p 2^q < p 2^q * c * 2^(32 - 32 limbs)
   mpz_sub(lhs, lhs, rhs);
   mpz_mul_2exp(lhs, lhs, mp_bitcnt_t(32 * limbs - 32));
-  mpz_mul_ui(rhs, rhs, 2 * kWideMaxTruncations);
+  mpz_mul_ui(rhs, rhs, kPow5ErrorFactor);
   ASSERT_LT(mpz_cmp(lhs, rhs), 0) << "5^" << k << " with " << limbs << " limbs";
 }
 
 TEST(WidePowers, EveryExponentAtSeveralWidths) {
   mpz_t exact, p, lhs, rhs;
   mpz_inits(exact, p, lhs, rhs, nullptr);
-  static uint32_t buf[kMaxPowerLimbs], scratch[2 * kMaxPowerLimbs + 2];
+  alignas(8) static uint32_t buf[kMaxPowerLimbs + 2],
+      scratch[2 * kMaxPowerLimbs + 4];
   const int widths[] = {kMinPowerLimbs, 6, 7, 9, 13, 34, 100, kMaxPowerLimbs};
   mpz_set_ui(exact, 1);
   for (int k = 0; k <= kMaxPow5Used; ++k, mpz_mul_ui(exact, exact, 5))
@@ -92,7 +94,8 @@ TEST(WidePowers, EveryExponentAtSeveralWidths) {
 TEST(WidePowers, EveryWidthAtTheMostTruncatedExponents) {
   mpz_t exact, p, lhs, rhs;
   mpz_inits(exact, p, lhs, rhs, nullptr);
-  static uint32_t buf[kMaxPowerLimbs], scratch[2 * kMaxPowerLimbs + 2];
+  alignas(8) static uint32_t buf[kMaxPowerLimbs + 2],
+      scratch[2 * kMaxPowerLimbs + 4];
   // Many set bits: every factor and product is cut.
   for (const int k : {4095, 4951, 3071, 2047, kPow5TableMaxExp}) {
     mpz_ui_pow_ui(exact, 5, unsigned(k));

@@ -1,5 +1,6 @@
 // Generates src/pow5_table.inc: 5^(2^i) for i < kPow5TableCount as exact
-// 32-bit limbs, with the offsets of each entry.  Exact big-integer
+// 32-bit limbs, with the offsets of each entry, then the short table:
+// 5^(kShortPow5Stride * a) cut to kShortPow5Limbs limbs.  Exact big-integer
 // arithmetic (GMP).
 //   g++ -std=c++20 -O2 tools/gen_pow5_table.cpp -lgmp -o gen_pow5_table
 //   ./gen_pow5_table > src/pow5_table.inc
@@ -44,6 +45,25 @@ int main() {
              mpz_get_ui(limb) & 0xffffffffUL);
       if (j % kPerLine == kPerLine - 1 || j + 1 == n) printf("\n");
     }
+  }
+  printf("};\n");
+  // p * 2^q <= 5^(stride a) < (p + 1) * 2^q, p in [2^(bits - 1), 2^bits).
+  constexpr int kShortBits = kLimbBits * kShortPow5Limbs;
+  printf("const ShortPow5Entry kShortPow5Table[kShortPow5Count] = {\n");
+  for (int a = 0; a < kShortPow5Count; ++a) {
+    mpz_ui_pow_ui(power, 5, static_cast<unsigned long>(kShortPow5Stride * a));
+    const long q = static_cast<long>(mpz_sizeinbase(power, 2)) - kShortBits;
+    if (q >= 0)
+      mpz_tdiv_q_2exp(power, power, static_cast<mp_bitcnt_t>(q));
+    else
+      mpz_mul_2exp(power, power, static_cast<mp_bitcnt_t>(-q));
+    printf("    // 5^%d\n    {{", kShortPow5Stride * a);
+    for (int j = 0; j < kShortPow5Limbs; ++j) {
+      mpz_tdiv_q_2exp(limb, power, static_cast<mp_bitcnt_t>(kLimbBits * j));
+      printf("%s0x%08lxu%s", j == 0 ? "" : (j % kPerLine == 0 ? "\n      " : " "),
+             mpz_get_ui(limb) & 0xffffffffUL, j + 1 < kShortPow5Limbs ? "," : "");
+    }
+    printf("},\n     %ld},\n", q);
   }
   printf("};\n");
   mpz_clears(power, limb, nullptr);
