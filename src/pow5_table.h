@@ -19,8 +19,18 @@ inline constexpr int kPow5TableMaxExp = (1 << kPow5TableCount) - 1;
 // 32-bit limbs, least significant first, top limb non-zero.  5^(2^12) has
 // 9511 bits: 603 limbs (2412 bytes) in all.
 inline constexpr int kPow5TableTotalLimbs = 603;
+// On x86_64 only: there the product way to 5^k beats squaring for sparse
+// exponents; i386 squares alone, which keeps the short tables below within
+// its 56 KB of code and tables.
+#if defined(__SIZEOF_INT128__)
+#define QEFGCVT_POW5_PRODUCTS 1
+#else
+#define QEFGCVT_POW5_PRODUCTS 0
+#endif
+#if QEFGCVT_POW5_PRODUCTS
 extern const uint16_t kPow5TableOffset[kPow5TableCount + 1];
 extern const uint32_t kPow5TableLimbs[kPow5TableTotalLimbs];
+#endif
 
 // The short table, for powers of at most kShortPow5Limbs limbs (up to about
 // 110 digits): 5^k = 5^(128 a) * 5^b with b < 128, the first read here, the
@@ -37,6 +47,15 @@ struct ShortPow5Entry {
   int32_t q;
 };
 extern const ShortPow5Entry kShortPow5Table[kShortPow5Count];
+// And 5^-(128 a) alike, p * 2^q <= 5^-(128 a) < (p + 1) * 2^q, for the
+// negative powers: 5^-k = 5^-(128 a) * 5^b with 128 a = k + b, b < 128, so
+// the wide path multiplies on both sides of one instead of dividing.  40
+// entries cover k <= 5120, past the 4933 of the largest value.
+inline constexpr int kShortPow5ReciprocalCount = 40;
+static_assert(kShortPow5Stride * (kShortPow5ReciprocalCount - 1) >= 4933,
+              "every k used");
+extern const ShortPow5Entry
+    kShortPow5ReciprocalTable[kShortPow5ReciprocalCount];
 
 }  // namespace qefgcvt_detail
 

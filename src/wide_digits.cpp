@@ -11,13 +11,15 @@
 // (the next digit, a half in nearest mode, zero in a directed mode), and
 // only then do we give up.
 //
-// The power: 5^|d| truncated to Lw = L + 2 limbs by truncated squaring,
-// with relative error below c * 2^(32 - 32 Lw), c = kPow5ErrorFactor = 2^12
-// (pow5_truncated).
+// The power: 5^|d| truncated to Lw = L + 2 limbs (pow5_truncated: a short
+// table up to 16 limbs, else table products or truncated squaring), with
+// relative error below c * 2^(32 - 32 Lw), c = kPow5ErrorFactor = 2^12.
 // - d <= 0: F * 2^32L = m * 5^-d * 2^(e2 - d + 32L) >= m * P * 2^s with P
 //   the truncated power; F_lo = floor(m * P * 2^s).  Short by less than
 //   1 (floor) + F * 2^32L * c * 2^(32 - 32 Lw) < 1 + c * 2^-32 < 2 units.
-// - d > 0: F * 2^32L = X / 5^d with X = m * 2^(e2 - d + 32L - q); dividing
+//   The same for d > 0 when the short table of 5^-(128a) has the width
+//   (up to about 110 digits): P then bounds 5^-d from below.
+// - d > 0, wider: F * 2^32L = X / 5^d with X = m * 2^(e2 - d + 32L - q); dividing
 //   by the upper bound D = P + c * 2^32 >= 5^d * 2^-q gives a quotient short
 //   by less than 1 + F * 2^32L * (D - 5^d 2^-q) / D < 1 + 2c * 2^-32 < 2.
 // The digit loop drops the fraction's low limbs as it goes (finish_digits):
@@ -532,6 +534,7 @@ int32_t normalise_power(uint32_t *p, int n, int limbs, int32_t q) {
   return q + 32 * off - shift;
 }
 
+#if QEFGCVT_POW5_PRODUCTS
 // 5^k as the product of the table's 5^(2^i) for the set bits of k, right
 // to left: cheaper than squaring when k has few set bits.  Each of the at
 // most 13 products is cut to its top limbs and computed only near them,
@@ -574,6 +577,8 @@ int32_t pow5_by_products(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
   }
   return normalise_power(p, n, limbs, q);
 }
+
+#endif
 
 int32_t pow5_by_squares(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
   // Left to right: 5^e exactly for e the top three bits of k, then each
@@ -641,20 +646,20 @@ int32_t pow5_by_squares(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
   return normalise_power(p, n * (kPowerWordBits / 32), limbs, q);
 }
 
-// The short table's way, for limbs <= kShortPow5Limbs: the entry for
-// 5^(128 a) read to `limbs` limbs times 5^b exactly, b = k mod 128, one
+// The short tables' way, for limbs <= kShortPow5Limbs: an entry, 5^(128 a)
+// or 5^-(128 a), read to `limbs` limbs times 5^b exactly, b < 128, one
 // product.  Four cuts, each under u = 2^(32 - 32 limbs) of the value: the
 // table's own, the read, the product's (its lost carries under 2^-22 u, as
-// in pow5_by_products) and the normalisation's: 5^k < p 2^q (1 + 8u),
-// within kPow5ErrorFactor u.
-int32_t pow5_short(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
-  const ShortPow5Entry &entry = kShortPow5Table[k / kShortPow5Stride];
+// in pow5_by_products) and the normalisation's: the power is below
+// p 2^q (1 + 8u), within kPow5ErrorFactor u.
+int32_t short_table_power(const ShortPow5Entry &entry, int b, int limbs,
+                          uint32_t *p, uint32_t *scratch) {
   const uint32_t *f = entry.p + (kShortPow5Limbs - limbs);
-  int32_t q = entry.q + 32 * (kShortPow5Limbs - limbs);
+  const int32_t q = entry.q + 32 * (kShortPow5Limbs - limbs);
   // 5^b in p[0 .. n), at most ten limbs (5^127 < 2^296), by 5^13 a step.
   p[0] = 1;
   int n = 1;
-  for (int b = k % kShortPow5Stride; b > 0; b -= kPow5MaxExp) {
+  for (; b > 0; b -= kPow5MaxExp) {
     const uint32_t factor =
         b >= kPow5MaxExp ? kPow5Max : uint32_t(pow_u64(5, b));
     uint32_t carry = 0;
@@ -680,12 +685,13 @@ int32_t pow5_short(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
   return normalise_power(p, np - drop, limbs, q + 32 * drop);
 }
 
+#if QEFGCVT_POW5_PRODUCTS
 // Estimated cost of the two ways at w words, in word products plus
 // kPowerStepCost for each step's passes and calls: the cheaper one runs.
 // Either is within the bound; only the speed depends on the choice.  The
-// step costs are fitted to instruction counts over every exponent at 16
-// and 110 limbs (the widths of 100 and 1000 digits).
-constexpr int kPowerStepCost = kWideMultiply ? 8 : 30;
+// step cost is fitted to instruction counts over every exponent at 110
+// limbs (the width of 1000 digits).
+constexpr int kPowerStepCost = 8;
 // Words of 5^e at most w, from e log2 5 < e * 9511 / 2^12 (5^4096 has 9511
 // bits).
 int pow5_words(int32_t e, int w) {
@@ -714,17 +720,32 @@ int squares_cost(int32_t k, int w, int s) {
   return cost;
 }
 
+#endif
+
 }  // namespace
 
 int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
   if (limbs <= kShortPow5Limbs && k < kShortPow5Stride * kShortPow5Count)
-    return pow5_short(k, limbs, p, scratch);
-  const int w = kWideMultiply ? limbs / 2 + 1 : limbs;
+    return short_table_power(kShortPow5Table[k / kShortPow5Stride],
+                             k % kShortPow5Stride, limbs, p, scratch);
+#if QEFGCVT_POW5_PRODUCTS
+  const int w = limbs / 2 + 1;  // as pow5_by_squares
   int s = k > 0 ? bit_length32(uint32_t(k)) - kPow5SeedBits : 0;
   if (s < 0) s = 0;
   if (products_cost(k, w) <= squares_cost(k, w, s))
     return pow5_by_products(k, limbs, p, scratch);
+#endif
   return pow5_by_squares(k, limbs, p, scratch);
+}
+
+int32_t pow5_reciprocal_short(int32_t k, int limbs, uint32_t *p,
+                              uint32_t *scratch) {
+  static_assert(kShortPow5Stride * (kShortPow5ReciprocalCount - 1) >=
+                    kShortPow5ReciprocalMaxExp,
+                "the table reaches");
+  const int a = (k + kShortPow5Stride - 1) / kShortPow5Stride;
+  return short_table_power(kShortPow5ReciprocalTable[a],
+                           kShortPow5Stride * a - k, limbs, p, scratch);
 }
 
 bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
@@ -740,10 +761,16 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
   alignas(uint64_t) uint32_t work[2 * kMaxPowerLimbs + 4];
   // The quotient: L + 1 limbs, one more on 64-bit words.
   alignas(uint64_t) uint32_t frac[kWideMaxLimbs + 2];
-  const int32_t q = pow5_truncated(k, Lw, power, work);
+  // P * 2^q <= 5^-dexp: the power itself, or for dexp > 0 its reciprocal
+  // when the short table has it.
+  const bool multiplies =
+      dexp <= 0 || (Lw <= kShortPow5Limbs && k <= kShortPow5ReciprocalMaxExp);
+  const int32_t q = dexp <= 0 ? pow5_truncated(k, Lw, power, work)
+                    : multiplies ? pow5_reciprocal_short(k, Lw, power, work)
+                                 : pow5_truncated(k, Lw, power, work);
   const uint32_t mp[2] = {uint32_t(m), uint32_t(m >> 32)};
 
-  if (dexp <= 0) {
+  if (multiplies) {
     // m * P * 2^s with s = e2 - dexp + q + 32L < 0: shift right.
     multiply(power, Lw, mp, 2, work);
     const int32_t r = -(e2 - dexp + q + 32 * L);

@@ -37,13 +37,20 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
 // 5^k for 0 <= k < 2^kPow5MaxBits as p * 2^q with p in
 // [2^(32 limbs - 1), 2^(32 limbs)), limbs >= 2, and
 // p * 2^q <= 5^k < p * 2^q * (1 + kPow5ErrorFactor * 2^(32 - 32 limbs)),
-// built by truncated squaring (the bound is argued in wide_digits.cpp).
+// from the short table (up to 16 limbs), the table of 5^(2^i) or truncated
+// squaring (the bounds are argued in wide_digits.cpp).
 // The wide path asks for k up to 4951 (the smallest subnormal, 3.6e-4951,
 // times 10^4951), below 2^13.  `p` and `scratch`, 8-byte aligned, hold
 // limbs + 2 and 2 * limbs + 4 limbs.  Exposed for the test of that bound.
 inline constexpr int kPow5MaxBits = 13;
 inline constexpr int kPow5ErrorFactor = 4096;
 int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch);
+// 5^-k alike, for limbs <= 16 and k <= kShortPow5ReciprocalMaxExp, with the
+// same bound: p * 2^q <= 5^-k < p * 2^q * (1 + kPow5ErrorFactor * 2^(32 -
+// 32 limbs)).
+inline constexpr int kShortPow5ReciprocalMaxExp = 4992;
+int32_t pow5_reciprocal_short(int32_t k, int limbs, uint32_t *p,
+                              uint32_t *scratch);
 
 }  // namespace qefgcvt_detail
 

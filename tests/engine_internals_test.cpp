@@ -40,6 +40,7 @@ void set_value(mpz_t num, mpz_t den, uint64_t m, int32_t e2) {
     mpz_mul_2exp(den, den, mp_bitcnt_t(-e2));
 }
 
+#if QEFGCVT_POW5_PRODUCTS
 TEST(Pow5Table, EqualsTheGeneratorsPowers) {
   mpz_t power, entry;
   mpz_inits(power, entry, nullptr);
@@ -56,6 +57,7 @@ TEST(Pow5Table, EqualsTheGeneratorsPowers) {
   EXPECT_EQ(kPow5TableOffset[kPow5TableCount], kPow5TableTotalLimbs);
   mpz_clears(power, entry, nullptr);
 }
+#endif
 
 // p * 2^q <= 5^k < p * 2^q * (1 + c * 2^(32 - 32 limbs)), p normalised,
 // c = kPow5ErrorFactor.
@@ -101,6 +103,37 @@ TEST(WidePowers, EveryWidthAtTheMostTruncatedExponents) {
     mpz_ui_pow_ui(exact, 5, unsigned(k));
     for (int limbs = 2; limbs <= kMaxPowerLimbs; ++limbs)
       check_pow5(exact, k, limbs, p, lhs, rhs, buf, scratch);
+  }
+  mpz_clears(exact, p, lhs, rhs, nullptr);
+}
+
+// p * 2^q <= 5^-k < p * 2^q * (1 + c * 2^(32 - 32 limbs)), p normalised:
+// with q < 0, p * 5^k <= 2^-q < p * 5^k * (1 + c * 2^(32 - 32 limbs)).
+TEST(WidePowers, ReciprocalsAtEveryExponentAndShortWidth) {
+  mpz_t exact, p, lhs, rhs;
+  mpz_inits(exact, p, lhs, rhs, nullptr);
+  alignas(8) static uint32_t buf[kMaxPowerLimbs + 2],
+      scratch[2 * kMaxPowerLimbs + 4];
+  mpz_set_ui(exact, 1);
+  for (int k = 0; k <= kShortPow5ReciprocalMaxExp;
+       ++k, mpz_mul_ui(exact, exact, 5)) {
+    for (int limbs = 2; limbs <= kShortPow5Limbs; limbs += 1 + k % 3) {
+      const int32_t q = pow5_reciprocal_short(k, limbs, buf, scratch);
+      set_limbs(p, buf, limbs);
+      ASSERT_EQ(mpz_sizeinbase(p, 2), size_t(32 * limbs)) << k << " " << limbs;
+      ASSERT_LT(q, 0);
+      mpz_mul(lhs, p, exact);  // p 5^k
+      mpz_set_ui(rhs, 1);
+      mpz_mul_2exp(rhs, rhs, mp_bitcnt_t(-q));  // 2^-q
+      ASSERT_LE(mpz_cmp(lhs, rhs), 0) << "5^-" << k << " rounded up, " << limbs;
+      // 2^-q * 2^(32 limbs - 32) < p 5^k (2^(32 limbs - 32) + c)
+      mpz_mul_2exp(rhs, rhs, mp_bitcnt_t(32 * limbs - 32));
+      mpz_set_ui(p, 1);
+      mpz_mul_2exp(p, p, mp_bitcnt_t(32 * limbs - 32));
+      mpz_add_ui(p, p, kPow5ErrorFactor);
+      mpz_mul(lhs, lhs, p);
+      ASSERT_LT(mpz_cmp(rhs, lhs), 0) << "5^-" << k << " with " << limbs << " limbs";
+    }
   }
   mpz_clears(exact, p, lhs, rhs, nullptr);
 }
