@@ -24,6 +24,9 @@ static_assert(kMaxIntDigits == 4933 && kMaxIntChunks == 549, "derivation");
 
 // How much the wide path's guard bits grow from one try to the next.
 inline constexpr int kWideGuardGrowth = 4;
+// Beyond any count the wide path takes (about 2400 digits), so that the
+// estimates below stay small.
+inline constexpr uint64_t kWideMaxDigitsEstimate = 4096;
 
 // Produces the decimal expansion of m * 2^e2 nine digits at a time, most
 // significant first: the integer part, converted up front by repeated
@@ -211,11 +214,27 @@ RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
   // of the time, so the retries cost little, and the exact engine, which
   // works through the whole number, is left the values that sit (nearly)
   // on a boundary.
+  //
+  // Below one, on x86_64, the wide path's 64-bit words make it the cheaper
+  // well before that: from about 1.3 count + 200 bits of fraction (measured
+  // from 300 to 2000 digits).  It can only decide a value with more digits
+  // than asked for, though (a tail of zeros looks like one of nines from
+  // below): m 2^e2 = m' 5^f / 10^f, m' odd, has at least 0.69897 f > count
+  // digits once f > 1.45 count, f the fraction bits of the odd part.
   const int32_t magnitude = e2 < 0 ? -e2 : e2;
+  bool early_wide = false;
+  if (kWideMultiply && e2 < 0 && count <= kWideMaxDigitsEstimate) {
+    const int64_t f = int64_t{magnitude} - (m != 0 ? __builtin_ctzll(m) : 0);
+    const int64_t c = int64_t(count);
+    early_wide = f > 13 * c / 10 + 200 && f > 29 * c / 20 + 32;
+  }
   bool dexp_known = dexp != kExponentUnknown;
   for (int guard = kWideGuardBits;; guard *= kWideGuardGrowth) {
     const int limbs = wide_fraction_limbs(count, guard);
-    if (limbs == 0 || magnitude <= 32 * limbs) break;
+    if (limbs == 0) break;
+    // The early tries take only the first guard width.
+    if (magnitude <= 32 * limbs && !(early_wide && guard == kWideGuardBits))
+      break;
     if (!dexp_known) {
       dexp = decimal_exponent(m, e2);
       dexp_known = true;

@@ -215,7 +215,9 @@ uint32_t bits32(const uint32_t *x, int n, int32_t pos) {
 // Knuth's algorithm D (TAOCP 4.3.1): q[0 .. nu - nv) = floor(u / v),
 // u overwritten by the remainder; v has its top bit set, u's top limb is
 // below v's, nv >= 2.
-void divide(uint32_t *u, int nu, const uint32_t *v, int nv, uint32_t *q) {
+// Out of line: inlined into its caller it runs short of i386's registers.
+[[gnu::noinline]] void divide(uint32_t *u, int nu, const uint32_t *v, int nv,
+                             uint32_t *q) {
   const uint64_t vtop = v[nv - 1], vnext = v[nv - 2];
   constexpr uint64_t kBase = uint64_t{1} << 32;
   // The 2-by-1 reciprocal of vtop (Moller & Granlund, as div_chunk):
