@@ -215,7 +215,7 @@ uint32_t bits32(const uint32_t *x, int n, int32_t pos) {
 // Knuth's algorithm D (TAOCP 4.3.1): q[0 .. nu - nv) = floor(u / v),
 // u overwritten by the remainder; v has its top bit set, u's top limb is
 // below v's, nv >= 2.
-// Out of line: inlined into its caller it runs short of i386's registers.
+// Out of line: inlined into its caller it runs short of registers.
 [[gnu::noinline]] void divide(uint32_t *u, int nu, const uint32_t *v, int nv,
                              uint32_t *q) {
   const uint64_t vtop = v[nv - 1], vnext = v[nv - 2];
@@ -294,8 +294,9 @@ bool may_reach_next(const uint32_t *x, int n, int e) {
 #if QEFGCVT_WIDE_MULTIPLY
 // divide() on 64-bit words: q[0 .. nu - nv) = floor(u / v), u overwritten;
 // v has its top bit set, u's top word is below v's, nv >= 2.
-void divide_words(uint64_t *u, int nu, const uint64_t *v, int nv,
-                  uint64_t *q) {
+// Out of line, as divide().
+[[gnu::noinline]] void divide_words(uint64_t *u, int nu, const uint64_t *v,
+                                   int nv, uint64_t *q) {
   const uint64_t vtop = v[nv - 1], vnext = v[nv - 2];
   // The 2-by-1 reciprocal of vtop (Moller & Granlund, as div_chunk):
   // floor((2^128 - 1) / vtop) - 2^64, one divq for the whole division.
@@ -805,6 +806,7 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
     for (int i = 0; i < nu32; ++i)
       work[i] = bits32(mp, 2, 32 * (i - pad) - sx);
     using Word [[gnu::may_alias]] = uint64_t;
+    frac[L] = frac[L + 1] = 0;  // the division writes them; for the compiler
     divide_words(reinterpret_cast<Word *>(work), nu32 / 2,
                  reinterpret_cast<const Word *>(power), (Lw + pad) / 2,
                  reinterpret_cast<Word *>(frac));
