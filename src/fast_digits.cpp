@@ -12,7 +12,9 @@
 //
 // The power's width grows with the digit count: 128 bits up to kShortDigits
 // (the short kernel on x86_64; on i386 limb loops, with 96 bits up to 9
-// digits), 192 up to kFastMaxDigits.
+// digits), 192 up to kFastMaxDigits.  What a width leaves undecided is
+// tried once more at 192 bits with a 128-bit fraction window (DeepWidth)
+// before the wide path.
 
 #include "fast_digits.h"
 
@@ -29,13 +31,17 @@ constexpr uint64_t kHalf = uint64_t{1} << 63;
 // The error of the 64-bit fraction window below the point, in units of
 // 2^-64 of the last digit (the scaling's, see above, plus one for the
 // window's own truncation, rounded up to a power of two), is 2^SlackBits.
-template <int PowLimbs, int MaxDigits, int IntLimbs, int SlackBits>
+// A deep width reads a 128-bit window instead, with a slack that follows
+// the digit count (deep_slack_bits).
+template <int PowLimbs, int MaxDigits, int IntLimbs, int SlackBits,
+          bool Deep = false>
 struct Width {
   static constexpr int kPowLimbs = PowLimbs;
   static constexpr int kMaxDigits = MaxDigits;
   static constexpr int kIntLimbs = IntLimbs;
   static constexpr int kProductLimbs = PowLimbs + 2;  // times 64 bits
   static constexpr uint64_t kSlack = uint64_t{1} << SlackBits;
+  static constexpr bool kDeep = Deep;
 };
 
 // Up to 9 digits: 10^9 < 2^29.9 fits one limb; 10^9 * 2^(3 - 96) < 2^-63.1
@@ -50,6 +56,20 @@ using ShortWidth = Width<4, kShortDigits, 3, 10>;
 // 10^40 < 2^132.9 needs five limbs; 10^40 * 2^(3 - 192) < 2^-56.1 of the
 // last digit, 2^7.9 units: 2^9.
 using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
+// The second try for whatever a first one leaves undecided (a value within
+// about 2^-62 of a boundary): the 192-bit power again, but with the 128
+// fraction bits below the point.  The scaling's error is under 10^n *
+// 2^(3 - 192) of the last digit, 10^n 2^-61 units of 2^-128, which is far
+// below one unit for few digits: such values are settled here unless they
+// lie within about 2^-126 of the boundary, instead of by the wide path's
+// power building and division.
+using DeepWidth = Width<6, kFastMaxDigits, 5, 0, true>;
+
+// Whether hi * 2^64 + lo < 2^s, for 0 < s < 128.
+inline bool below_pow2(uint64_t hi, uint64_t lo, int s) {
+  return s >= 64 ? hi < uint64_t{1} << (s - 64)
+                 : hi == 0 && lo < uint64_t{1} << s;
+}
 
 // 10^i for i <= 9, the bounds of a chunk's digit count.
 constexpr uint32_t kChunkPow10[kChunkDigits + 1] = {
@@ -153,7 +173,51 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
     put_chunk(out + at, chunk_values[c]);
 
   bool round_up;
-  if (power.exact) {
+  if constexpr (W::kDeep) {
+    // fraction * 2^64 + low is the 128-bit window; the value's integer
+    // part takes at most ceil(40 log2 10) = 133 of the product's 256 bits,
+    // so the window lies within it up to 38 digits (10^38 < 2^127).
+    if (point < 128) return false;
+    read_bits<2>(product, point - 128, window);
+    const uint64_t low = uint64_t{window[1]} << 32 | window[0];
+    if (power.exact) {
+      const bool sticky = low != 0 || any_bits_below(product, point - 128);
+      switch (dir) {
+        case MagRound::nearest_even:
+          round_up = fraction > kHalf ||
+                     (fraction == kHalf &&
+                      (sticky || (out[count - 1] - '0') % 2 != 0));
+          break;
+        case MagRound::away:
+          round_up = fraction != 0 || sticky;
+          break;
+        default:
+          round_up = false;
+          break;
+      }
+    } else {
+      // The true fraction lies in [F, F + 2^s), F the window: as below.
+      const int s = deep_slack_bits(count);
+      if (below_pow2(~fraction, ~low, s)) return false;
+      switch (dir) {
+        case MagRound::nearest_even: {
+          // Undecided for half - F in [0, 2^s), modulo 2^128.
+          const uint64_t d_low = 0 - low;
+          const uint64_t d_high = kHalf - fraction - (low != 0 ? 1 : 0);
+          if (below_pow2(d_high, d_low, s)) return false;
+          round_up = fraction >= kHalf;  // F == half was undecided
+          break;
+        }
+        case MagRound::away:
+          if (below_pow2(fraction, low, s)) return false;
+          round_up = true;
+          break;
+        default:
+          round_up = false;
+          break;
+      }
+    }
+  } else if (power.exact) {
     // The product is v * 10^k itself: decide exactly.
     const bool sticky = any_bits_below(product, point - 64);
     switch (dir) {
@@ -371,28 +435,43 @@ int at_least_pow10_near(uint64_t m, int32_t p) {
   return clear ? 1 : -1;  // v >= (P6 + 3) * 2^q6 > 10^p, or undecided
 }
 
+// Out of line: rarely needed, and it keeps the first try's code compact.
+[[gnu::noinline]] bool deep_round_digits(uint64_t m, int32_t e2, int count,
+                                         MagRound dir, char *out,
+                                         RoundedDigits *result,
+                                         int32_t dexp) {
+  return scaled_round_digits<DeepWidth>(m, e2, count, dir, out, result, dexp);
+}
+
 bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
                        char *out, RoundedDigits *result, int32_t dexp) {
   const int lead_zeros = __builtin_clzll(m);
   m <<= lead_zeros;
   e2 -= lead_zeros;
+  bool decided;
   if (count <= kShortDigits) {
     // The kernel in 64-bit words where the ABI multiplies them; on i386 its
     // 64-bit shifts and compositions cost more than the limb loops save.
     if constexpr (kWideMultiply) {
-      return short_kernel(m, e2, count, dir, out, result, dexp);
+      decided = short_kernel(m, e2, count, dir, out, result, dexp);
     } else {
       if (count <= NineWidth::kMaxDigits)
-        return scaled_round_digits<NineWidth>(m, e2, count, dir, out, result,
-                                              dexp);
-      if (count <= EighteenWidth::kMaxDigits)
-        return scaled_round_digits<EighteenWidth>(m, e2, count, dir, out,
+        decided = scaled_round_digits<NineWidth>(m, e2, count, dir, out,
+                                                 result, dexp);
+      else if (count <= EighteenWidth::kMaxDigits)
+        decided = scaled_round_digits<EighteenWidth>(m, e2, count, dir, out,
+                                                     result, dexp);
+      else
+        decided = scaled_round_digits<ShortWidth>(m, e2, count, dir, out,
                                                   result, dexp);
-      return scaled_round_digits<ShortWidth>(m, e2, count, dir, out, result,
-                                             dexp);
     }
+  } else {
+    decided =
+        scaled_round_digits<LongWidth>(m, e2, count, dir, out, result, dexp);
   }
-  return scaled_round_digits<LongWidth>(m, e2, count, dir, out, result, dexp);
+  if (decided) [[likely]]
+    return true;
+  return deep_round_digits(m, e2, count, dir, out, result, dexp);
 }
 
 }  // namespace qefgcvt_detail

@@ -184,6 +184,22 @@ static_assert(kPow10MinExp <= floor_log10_pow2(kLdblMinE2) + 1 &&
 // to kFastMaxDigits, the 192-bit one.
 inline constexpr int kShortDigits = 21;
 
+// log2 of the deep window's slack in units of 2^-128 of the last digit for n
+// digits: at least 1 + 10^n 2^-61 (the scaling's error plus the window's
+// truncation).  2^s with s = max(1, ceil(n log2 10) - 60) is: for
+// 10^n 2^-61 >= 1 it is at least 2 * 10^n 2^-61, else 2.  217706 / 2^16
+// exceeds log2 10 (by under 2^-18), so the quotient below is at least the
+// ceiling; at 40 digits s = 73.
+inline int deep_slack_bits(int count) {
+  constexpr int kLog2Of10Q16 = 217706;
+  constexpr int kQ16 = 1 << 16;
+  const int s = (count * kLog2Of10Q16 + kQ16 - 1) / kQ16 - 60;
+  return s > 1 ? s : 1;
+}
+static_assert(217706.0 / 65536 > 3.321928094887362 &&
+                  217706.0 / 65536 < 3.321928094887362 + 1.0 / (1 << 18),
+              "log2 10 rounded up");
+
 // round_digits() for 1 <= count <= kFastMaxDigits, when the approximation
 // decides the rounding.  Returns false, having written nothing reliable,
 // when the value lies too close to a rounding boundary to tell; the exact

@@ -78,4 +78,25 @@ TEST(Pow10Facts, EveryRebuiltPowerFallsShortByLessThanItsBound) {
   check_rebuilt_powers<2>(4);
 }
 
+// The deep window's slack, 2^s units of 2^-128 of the last digit, covers
+// the 192-bit scaling's error (under 10^n * 2^(3 - 192) of the digit) plus
+// the window's own unit: 2^(s + 61) >= 10^n + 2^61 for every digit count.
+TEST(Pow10Facts, DeepSlackCoversTheScalingError) {
+  mpz_t slack, bound, unit;
+  mpz_inits(slack, bound, unit, nullptr);
+  mpz_set_ui(unit, 0);
+  mpz_setbit(unit, 61);
+  for (int n = 1; n <= kFastMaxDigits; ++n) {
+    const int s = deep_slack_bits(n);
+    ASSERT_GE(s, 1);
+    ASSERT_LT(s, 128);
+    mpz_set_ui(slack, 0);
+    mpz_setbit(slack, static_cast<mp_bitcnt_t>(s + 61));
+    mpz_ui_pow_ui(bound, 10, static_cast<unsigned long>(n));
+    mpz_add(bound, bound, unit);
+    EXPECT_GE(mpz_cmp(slack, bound), 0) << n << " digits";
+  }
+  mpz_clears(slack, bound, unit, nullptr);
+}
+
 }  // namespace
