@@ -76,40 +76,103 @@ constexpr uint32_t kChunkPow10[kChunkDigits + 1] = {
     1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u,
     1000000000u};
 
-// The n <= 9 digits of x < 10^n.  Up to four by pairs; more from a whole
-// eight-digit word, stored as eight bytes when `room` says nine bytes follow
-// (the bytes past n are overwritten afterwards), else exactly.
-inline void put_leading_digits(char *out, uint32_t x, int n, bool room) {
-  if (n <= 4) {
-    const uint32_t high = x / 100, low = x % 100;
-    if (n > 2) {
-      if (n == 4)
-        memcpy(out, kDigitPairs + 2 * high, 2);
-      else
-        out[0] = char('0' + high);
-      out += n - 2;
-    }
-    if (n == 1)
-      out[0] = char('0' + low);
+// x / 100 for x < 10^4: 5243 = ceil(2^19 / 100) exceeds 2^19 / 100 by
+// 0.12, which adds under x * 0.12 / 2^19 < 1 / 100 for x < 43690.
+constexpr uint32_t div100(uint32_t x) { return (x * 5243u) >> 19; }
+// x / 10^4 for any 32-bit x: M = ceil(2^45 / 10^4) = 3518437209 exceeds
+// 2^45 / 10^4 by 1168 / 10^4, which adds under x * 1168 / 2^45 / 10^4 <
+// 1 / 10^4 for x < 2^45 / 1168 (3e10).
+constexpr uint32_t div10000(uint32_t x) {
+  return uint32_t((uint64_t{x} * 3518437209u) >> 45);
+}
+static_assert(3518437209u == (uint64_t{1} << 45) / 10000 + 1);
+constexpr bool div100_exact() {
+  for (uint32_t x = 0; x < 10000; ++x)
+    if (div100(x) != x / 100) return false;
+  return true;
+}
+static_assert(div100_exact());
+
+// The four digits of x < 10^4 as a little-endian word, first digit lowest:
+// 32-bit arithmetic only, which i386 does in one register.
+inline uint32_t ascii4(uint32_t x) {
+  const uint32_t high = div100(x), low = x - 100 * high;
+  uint16_t a, b;
+  memcpy(&a, kDigitPairs + 2 * high, 2);
+  memcpy(&b, kDigitPairs + 2 * low, 2);
+  return uint32_t{a} | uint32_t{b} << 16;
+}
+
+// The eight digits of x < 10^8, leading zeros included: one word from
+// ascii8() where registers are 64 bits, two from ascii4() on i386.
+inline void put_eight(char *out, uint32_t x) {
+  if constexpr (kWideMultiply) {
+    const uint64_t digits = ascii8(x);
+    memcpy(out, &digits, sizeof digits);
+  } else {
+    const uint32_t high = div10000(x);
+    const uint32_t head = ascii4(high), tail = ascii4(x - 10000 * high);
+    memcpy(out, &head, 4);
+    memcpy(out + 4, &tail, 4);
+  }
+}
+
+// The nine digits of x < 10^9, leading zeros included.
+inline void put_nine(char *out, uint32_t x) {
+  constexpr uint32_t kTop = 100000000u;  // 10^8
+  const uint32_t first = x / kTop;
+  out[0] = char('0' + first);
+  put_eight(out + 1, x - first * kTop);
+}
+
+// The n <= 4 digits of x < 10^n, by pairs.
+[[gnu::always_inline]] inline void put_short_digits(char *out, uint32_t x,
+                                                    int n) {
+  const uint32_t high = div100(x), low = x - 100 * high;
+  if (n > 2) {
+    if (n == 4)
+      memcpy(out, kDigitPairs + 2 * high, 2);
     else
-      memcpy(out, kDigitPairs + 2 * low, 2);
+      out[0] = char('0' + high);
+    out += n - 2;
+  }
+  if (n == 1)
+    out[0] = char('0' + low);
+  else
+    memcpy(out, kDigitPairs + 2 * low, 2);
+}
+
+// The n <= 9 digits of x < 10^n.  Five to eight: on x86_64 the last n
+// bytes of the eight-digit word, stored as eight bytes when `room` says
+// nine bytes follow (the bytes past n are overwritten afterwards), else as
+// two overlapping four-byte stores; on i386 the last four digits as one
+// word and the rest by pairs, in 32-bit arithmetic.
+[[gnu::always_inline]] inline void put_leading_digits(char *out, uint32_t x,
+                                                      int n, bool room) {
+  if (n <= 4) {
+    put_short_digits(out, x, n);
     return;
   }
   if (n == kChunkDigits) {
-    put_chunk(out, x);
+    put_nine(out, x);
     return;
   }
-  // 5 to 8 digits: the last n bytes of the eight-digit word, written from
-  // the register as two overlapping four-byte stores or, with room, one.
-  const uint64_t digits = ascii8(x) >> (8 * (8 - n));
-  if (room) {
-    memcpy(out, &digits, sizeof digits);
-    return;
+  if constexpr (kWideMultiply) {
+    const uint64_t digits = ascii8(x) >> (8 * (8 - n));
+    if (room) {
+      memcpy(out, &digits, sizeof digits);
+      return;
+    }
+    const uint32_t head = uint32_t(digits);
+    const uint32_t tail = uint32_t(digits >> (8 * (n - 4)));
+    memcpy(out, &head, 4);
+    memcpy(out + n - 4, &tail, 4);
+  } else {
+    const uint32_t high = div10000(x);
+    const uint32_t tail = ascii4(x - 10000 * high);
+    put_short_digits(out, high, n - 4);
+    memcpy(out + n - 4, &tail, 4);
   }
-  const uint32_t head = uint32_t(digits);
-  const uint32_t tail = uint32_t(digits >> (8 * (n - 4)));
-  memcpy(out, &head, 4);
-  memcpy(out + n - 4, &tail, 4);
 }
 
 template <class W>
@@ -170,7 +233,7 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
     return false;
   put_leading_digits(out, top, top_digits, chunks > 1);
   for (int c = chunks - 2, at = top_digits; c >= 0; --c, at += kChunkDigits)
-    put_chunk(out + at, chunk_values[c]);
+    put_nine(out + at, chunk_values[c]);
 
   bool round_up;
   if constexpr (W::kDeep) {
@@ -299,7 +362,7 @@ inline void put_u64_digits(char *out, uint64_t x, int count) {
   uint32_t low;
   const uint32_t high = div_chunk64(x, &low);
   put_leading_digits(out, high, count - kChunkDigits, true);
-  put_chunk(out + count - kChunkDigits, low);
+  put_nine(out + count - kChunkDigits, low);
 }
 
 // Writes the `count` digits (19 to 21) of hi * 2^64 + lo < 10^count.
@@ -314,8 +377,8 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   uint32_t c1;
   const uint32_t top = div_chunk64(uint64_t{q1} << 32 | q0, &c1);
   put_leading_digits(out, top, count - 2 * kChunkDigits, true);
-  put_chunk(out + count - 2 * kChunkDigits, c1);
-  put_chunk(out + count - kChunkDigits, c0);
+  put_nine(out + count - 2 * kChunkDigits, c1);
+  put_nine(out + count - kChunkDigits, c0);
 }
 
 // Called only where the ABI has the wide multiply (kWideMultiply): on i386

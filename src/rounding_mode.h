@@ -27,18 +27,21 @@ inline unsigned x87_rounding_control() {
 }
 
 // Directed modes act on the signed value: rounding up a negative number
-// shrinks its magnitude, rounding it down grows it.
+// shrinks its magnitude, rounding it down grows it.  A lookup by rounding
+// control and sign, without branches: the mode is the same call after
+// call, but the sign of values at random is not.
+inline constexpr MagRound kMagnitudeRounding[2 * (kX87RcMask + 1)] = {
+    MagRound::nearest_even, MagRound::nearest_even,  // to nearest
+    MagRound::toward_zero,  MagRound::away,          // down: +, -
+    MagRound::away,         MagRound::toward_zero,   // up: +, -
+    MagRound::toward_zero,  MagRound::toward_zero};  // toward zero
+static_assert(kMagnitudeRounding[2 * kX87RcNearest + 1] ==
+                  MagRound::nearest_even &&
+              kMagnitudeRounding[2 * kX87RcDown + 1] == MagRound::away &&
+              kMagnitudeRounding[2 * kX87RcUp] == MagRound::away &&
+              kMagnitudeRounding[2 * kX87RcUp + 1] == MagRound::toward_zero);
 inline MagRound magnitude_rounding(unsigned rc, bool negative) {
-  switch (rc) {
-    case kX87RcNearest:
-      return MagRound::nearest_even;
-    case kX87RcDown:
-      return negative ? MagRound::away : MagRound::toward_zero;
-    case kX87RcUp:
-      return negative ? MagRound::toward_zero : MagRound::away;
-    default:
-      return MagRound::toward_zero;
-  }
+  return kMagnitudeRounding[2 * (rc & kX87RcMask) + (negative ? 1 : 0)];
 }
 
 inline MagRound current_magnitude_rounding(bool negative) {
