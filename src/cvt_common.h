@@ -50,7 +50,7 @@ inline int write_zeros(uint64_t want, uint64_t room, char *buf) {
 // `dexp` is the value's decimal exponent if known.
 inline int write_significant(const LdblValue &v, uint64_t n, char *buf,
                              int32_t dexp = kExponentUnknown) {
-  const RoundedDigits r = round_digits(
+  const RoundedDigits r = round_significant(
       v.m, v.e2, n, current_magnitude_rounding(v.negative), buf, dexp);
   buf[n] = '\0';
   return r.decimal_exponent + (r.carry ? 1 : 0);

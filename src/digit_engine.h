@@ -8,6 +8,7 @@
 #include "decimal_digits.h"
 #include "fast_digits.h"
 #include "rounding_mode.h"
+#include "short_kernel.h"
 
 namespace qefgcvt_detail {
 
@@ -43,6 +44,31 @@ inline RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
       !fast_round_digits(m, e2, int(count), dir, out, &result, dexp))
     result = round_digits_beyond_fast(m, e2, count, dir, out, dexp);
   return result;
+}
+
+// round_digits() for count >= 1, as the entry points call it: on x86_64
+// with the short kernel inline up to kShortDigits digits, which saves the
+// call and a result passed through memory on the everyday path.  (qgcvt
+// keeps the plain call: it has five of them.)
+[[gnu::always_inline]] inline RoundedDigits round_significant(
+    uint64_t m, int32_t e2, uint64_t count, MagRound dir, char *out,
+    int32_t dexp = kExponentUnknown) {
+  if constexpr (kWideMultiply) {
+    if (count <= uint64_t{kShortDigits}) {
+      const int lead_zeros = __builtin_clzll(m);
+      const uint64_t normalised = m << lead_zeros;
+      const int32_t e2_normalised = e2 - lead_zeros;
+      RoundedDigits result;
+      if (short_kernel(normalised, e2_normalised, int(count), dir, out,
+                       &result, dexp)) [[likely]]
+        return result;
+      if (!deep_round_digits(normalised, e2_normalised, int(count), dir, out,
+                             &result, dexp))
+        result = round_digits_beyond_fast(m, e2, count, dir, out, dexp);
+      return result;
+    }
+  }
+  return round_digits(m, e2, count, dir, out, dexp);
 }
 
 }  // namespace qefgcvt_detail

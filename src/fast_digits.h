@@ -209,6 +209,14 @@ bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
                        char *out, RoundedDigits *result,
                        int32_t dexp = kExponentUnknown);
 
+// The second try of fast_round_digits(), for m in [2^63, 2^64): the
+// 192-bit power with a 128-bit fraction window, for a value the first try
+// left undecided.
+[[gnu::noinline]] bool deep_round_digits(uint64_t m, int32_t e2, int count,
+                                         MagRound dir, char *out,
+                                         RoundedDigits *result,
+                                         int32_t dexp = kExponentUnknown);
+
 }  // namespace qefgcvt_detail
 
 #endif

@@ -1,0 +1,310 @@
+// The fast path's widths and its x86_64 short kernel, kept in a header so
+// that the entry points can inline the kernel: called through
+// fast_round_digits() the everyday conversion paid about forty instructions
+// in the call, its argument checks and a result passed through memory.
+#ifndef QEFGCVT_SRC_SHORT_KERNEL_H
+#define QEFGCVT_SRC_SHORT_KERNEL_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "bignum.h"
+#include "decimal_digits.h"
+#include "fast_digits.h"
+#include "rounding_mode.h"
+
+namespace qefgcvt_detail {
+
+inline constexpr uint64_t kFractionHalf = uint64_t{1} << 63;
+
+// One width of the path: powers of PowLimbs limbs for up to MaxDigits digits,
+// the scaled value's integer part in IntLimbs limbs.
+// The error of the 64-bit fraction window below the point, in units of
+// 2^-64 of the last digit (the scaling's, see above, plus one for the
+// window's own truncation, rounded up to a power of two), is 2^SlackBits.
+// A deep width reads a 128-bit window instead, with a slack that follows
+// the digit count (deep_slack_bits).
+template <int PowLimbs, int MaxDigits, int IntLimbs, int SlackBits,
+          bool Deep = false>
+struct Width {
+  static constexpr int kPowLimbs = PowLimbs;
+  static constexpr int kMaxDigits = MaxDigits;
+  static constexpr int kIntLimbs = IntLimbs;
+  static constexpr int kProductLimbs = PowLimbs + 2;  // times 64 bits
+  static constexpr uint64_t kSlack = uint64_t{1} << SlackBits;
+  static constexpr bool kDeep = Deep;
+};
+
+// Up to 9 digits: 10^9 < 2^29.9 fits one limb; 10^9 * 2^(3 - 96) < 2^-63.1
+// of the last digit, 1.9 units: 2^2.
+using NineWidth = Width<3, 9, 1, 2>;
+// Up to 18 digits: 10^18 < 2^59.8 fits two limbs; 10^18 * 2^(3 - 128) <
+// 2^-65.2 of the last digit, under a unit: 2^2.
+using EighteenWidth = Width<4, 18, 2, 2>;
+// 10^21 < 2^69.8 needs three limbs; 10^21 * 2^(3 - 128) < 2^-55.2 of the
+// last digit, 2^8.8 units: 2^10.
+using ShortWidth = Width<4, kShortDigits, 3, 10>;
+// 10^40 < 2^132.9 needs five limbs; 10^40 * 2^(3 - 192) < 2^-56.1 of the
+// last digit, 2^7.9 units: 2^9.
+using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
+
+// x / 100 for x < 10^4: 5243 = ceil(2^19 / 100) exceeds 2^19 / 100 by
+// 0.12, which adds under x * 0.12 / 2^19 < 1 / 100 for x < 43690.
+constexpr uint32_t div100(uint32_t x) { return (x * 5243u) >> 19; }
+// x / 10^4 for any 32-bit x: M = ceil(2^45 / 10^4) = 3518437209 exceeds
+// 2^45 / 10^4 by 1168 / 10^4, which adds under x * 1168 / 2^45 / 10^4 <
+// 1 / 10^4 for x < 2^45 / 1168 (3e10).
+constexpr uint32_t div10000(uint32_t x) {
+  return uint32_t((uint64_t{x} * 3518437209u) >> 45);
+}
+static_assert(3518437209u == (uint64_t{1} << 45) / 10000 + 1);
+constexpr bool div100_exact() {
+  for (uint32_t x = 0; x < 10000; ++x)
+    if (div100(x) != x / 100) return false;
+  return true;
+}
+static_assert(div100_exact());
+
+// The four digits of x < 10^4 as a little-endian word, first digit lowest:
+// 32-bit arithmetic only, which i386 does in one register.
+inline uint32_t ascii4(uint32_t x) {
+  const uint32_t high = div100(x), low = x - 100 * high;
+  uint16_t a, b;
+  memcpy(&a, kDigitPairs + 2 * high, 2);
+  memcpy(&b, kDigitPairs + 2 * low, 2);
+  return uint32_t{a} | uint32_t{b} << 16;
+}
+
+// The eight digits of x < 10^8, leading zeros included: one word from
+// ascii8() where registers are 64 bits, two from ascii4() on i386.
+inline void put_eight(char *out, uint32_t x) {
+  if constexpr (kWideMultiply) {
+    const uint64_t digits = ascii8(x);
+    memcpy(out, &digits, sizeof digits);
+  } else {
+    const uint32_t high = div10000(x);
+    const uint32_t head = ascii4(high), tail = ascii4(x - 10000 * high);
+    memcpy(out, &head, 4);
+    memcpy(out + 4, &tail, 4);
+  }
+}
+
+// The nine digits of x < 10^9, leading zeros included.
+inline void put_nine(char *out, uint32_t x) {
+  constexpr uint32_t kTop = 100000000u;  // 10^8
+  const uint32_t first = x / kTop;
+  out[0] = char('0' + first);
+  put_eight(out + 1, x - first * kTop);
+}
+
+// The n <= 4 digits of x < 10^n, by pairs.
+[[gnu::always_inline]] inline void put_short_digits(char *out, uint32_t x,
+                                                    int n) {
+  const uint32_t high = div100(x), low = x - 100 * high;
+  if (n > 2) {
+    if (n == 4)
+      memcpy(out, kDigitPairs + 2 * high, 2);
+    else
+      out[0] = char('0' + high);
+    out += n - 2;
+  }
+  if (n == 1)
+    out[0] = char('0' + low);
+  else
+    memcpy(out, kDigitPairs + 2 * low, 2);
+}
+
+// The n <= 9 digits of x < 10^n.  Five to eight: on x86_64 the last n
+// bytes of the eight-digit word, stored as eight bytes when `room` says
+// nine bytes follow (the bytes past n are overwritten afterwards), else as
+// two overlapping four-byte stores; on i386 the last four digits as one
+// word and the rest by pairs, in 32-bit arithmetic.
+[[gnu::always_inline]] inline void put_leading_digits(char *out, uint32_t x,
+                                                      int n, bool room) {
+  if (n <= 4) {
+    put_short_digits(out, x, n);
+    return;
+  }
+  if (n == kChunkDigits) {
+    put_nine(out, x);
+    return;
+  }
+  if constexpr (kWideMultiply) {
+    const uint64_t digits = ascii8(x) >> (8 * (8 - n));
+    if (room) {
+      memcpy(out, &digits, sizeof digits);
+      return;
+    }
+    const uint32_t head = uint32_t(digits);
+    const uint32_t tail = uint32_t(digits >> (8 * (n - 4)));
+    memcpy(out, &head, 4);
+    memcpy(out + n - 4, &tail, 4);
+  } else {
+    const uint32_t high = div10000(x);
+    const uint32_t tail = ascii4(x - 10000 * high);
+    put_short_digits(out, high, n - 4);
+    memcpy(out + n - 4, &tail, 4);
+  }
+}
+
+// The short kernel: up to kShortDigits digits from a 128-bit power (direct
+// for everyday magnitudes, else rebuilt; short by under four units either
+// way, as the slacks above allow), in 64-bit words and straight-line code.
+
+// Bits [s, s + 64) of w[0] + w[1] 2^64 + w[2] 2^128, for 0 <= s < 192.
+inline uint64_t bits64(const uint64_t *w, int s) {
+  const int word = s >> 6;
+  const unsigned shift = unsigned(s & 63);
+  const uint64_t lo = w[word];
+  const uint64_t hi = word < 2 ? w[word + 1] : 0;
+  // The upper word moves by 64 - shift in two steps (64 when shift is 0).
+  return lo >> shift | hi << 1 << (63 - shift);
+}
+
+// 10^i for i <= 19.
+inline constexpr uint64_t kPow10U64[20] = {
+    1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u,
+    100000000u, 1000000000u, 10000000000u, 100000000000u,
+    1000000000000u, 10000000000000u, 100000000000000u,
+    1000000000000000u, 10000000000000000u, 100000000000000000u,
+    1000000000000000000u, 10000000000000000000u};
+static_assert(kPow10U64[19] == pow_u64(10, 19));
+
+// 10^19, 10^20, 10^21 as {low, high} 64-bit words.
+inline constexpr U128 kPow10U128[3] = {{10000000000000000000u, 0},
+                                {0x6bc75e2d63100000u, 5},
+                                {0x35c9adc5dea00000u, 0x36}};
+
+inline bool below_u128(uint64_t hi, uint64_t lo, U128 limit) {
+  return hi < limit.hi || (hi == limit.hi && lo < limit.lo);
+}
+
+// Writes the `count` digits of x < 10^count, for count <= 18.
+inline void put_u64_digits(char *out, uint64_t x, int count) {
+  if (count <= kChunkDigits) {
+    put_leading_digits(out, uint32_t(x), count, false);
+    return;
+  }
+  uint32_t low;
+  const uint32_t high = div_chunk64(x, &low);
+  put_leading_digits(out, high, count - kChunkDigits, true);
+  put_nine(out + count - kChunkDigits, low);
+}
+
+// Writes the `count` digits (19 to 21) of hi * 2^64 + lo < 10^count.
+inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
+  // Long division by 10^9 in 32-bit steps: hi < 2^7, so every partial
+  // dividend stays below 10^9 * 2^32.
+  uint32_t r;
+  const uint64_t t = hi << 32 | lo >> 32;
+  const uint32_t q1 = div_chunk64(t, &r);
+  uint32_t c0;
+  const uint32_t q0 = div_chunk64(uint64_t{r} << 32 | uint32_t(lo), &c0);
+  uint32_t c1;
+  const uint32_t top = div_chunk64(uint64_t{q1} << 32 | q0, &c1);
+  put_leading_digits(out, top, count - 2 * kChunkDigits, true);
+  put_nine(out + count - 2 * kChunkDigits, c1);
+  put_nine(out + count - kChunkDigits, c0);
+}
+
+// Called only where the ABI has the wide multiply (kWideMultiply): on i386
+// the limb loops are quicker.
+[[maybe_unused, gnu::always_inline]] inline bool short_kernel(
+    uint64_t m, int32_t e2, int count, MagRound dir, char *out,
+    RoundedDigits *result, int32_t exponent) {
+  if (exponent == kExponentUnknown) {
+    exponent = fast_decimal_exponent_normalised(m, e2);
+    if (exponent == kExponentUnknown) return false;
+  }
+  const int32_t k = count - exponent;
+  if (k < kPow10MinExp || k > kPow10MaxExp) return false;
+  const TruncatedPow10<kShortPow10Limbs> entry =
+      power_of_ten<kShortPow10Limbs>(k);
+  const uint64_t p_lo = uint64_t{entry.p[1]} << 32 | entry.p[0];
+  const uint64_t p_hi = uint64_t{entry.p[3]} << 32 | entry.p[2];
+  const U128 low = mul_64x64(m, p_lo), high = mul_64x64(m, p_hi);
+  uint64_t w[3];
+  w[0] = low.lo;
+  w[1] = low.hi + high.lo;
+  w[2] = high.hi + (w[1] < low.hi ? 1 : 0);
+  // v * 10^k = w * 2^-point; the integer part is below 10^count (the power
+  // is truncated and v < 10^exponent), so below 2^64 up to 19 digits and
+  // 2^70 up to 21.
+  const int point = -(e2 + entry.q);
+  if (point < 64 || point >= 192) return false;
+  const uint64_t fraction = bits64(w, point - 64);
+  uint64_t lo = bits64(w, point);
+  const uint64_t hi = point < 128 ? bits64(w, point + 64) : 0;
+  // A product just short of 10^(count-1) has a digit too few.
+  if (count < 20 ? lo < kPow10U64[count - 1]
+                 : below_u128(hi, lo, kPow10U128[count - 20]))
+    return false;
+
+  // One decision for exact and truncated powers alike, without a branch on
+  // which (about half of everyday values meet an exact power): with an
+  // exact power the bits below the window are the rest of the value; with
+  // a truncated one the true fraction lies in [fraction, fraction + slack)
+  // and only a boundary inside that interval leaves the digits undecided.
+  const int below = point - 64;
+  const bool sticky =
+      below >= 64 ? (w[0] != 0 || (w[1] << 1 << (127 - below)) != 0)
+                  : (w[0] << 1 << (63 - below)) != 0;
+  // The same 128-bit powers as EighteenWidth and ShortWidth, so their bounds.
+  const uint64_t slack = count <= EighteenWidth::kMaxDigits
+                             ? EighteenWidth::kSlack
+                             : ShortWidth::kSlack;
+  bool round_up, near_boundary;
+  switch (dir) {
+    case MagRound::nearest_even:
+      // Undecided for (half - slack, half], where the truncation may hide a
+      // crossing of the half or a tie.
+      near_boundary = fraction - (kFractionHalf - slack + 1) < slack;
+      round_up = fraction > kFractionHalf ||
+                 (fraction == kFractionHalf && (sticky || (lo & 1) != 0));
+      break;
+    case MagRound::away:
+      near_boundary = fraction < slack;  // it may be exactly zero
+      round_up = fraction != 0 || sticky;
+      break;
+    default:
+      near_boundary = false;
+      round_up = false;
+      break;
+  }
+  // Close to the next unit the digits themselves may be one short.
+  near_boundary |= fraction > ~uint64_t{0} - slack;
+  if (near_boundary && !entry.exact) return false;
+
+  result->decimal_exponent = exponent;
+  result->carry = false;
+  if (count < 20) {
+    lo += round_up ? 1 : 0;
+    if (lo == kPow10U64[count]) {  // 99...9 rounded up: "10...0"
+      out[0] = '1';
+      memset(out + 1, '0', size_t(count - 1));
+      result->carry = true;
+    } else if (count <= 18) {
+      put_u64_digits(out, lo, count);
+    } else {
+      put_u128_digits(out, 0, lo, count);
+    }
+  } else {
+    const uint64_t rounded = lo + (round_up ? 1 : 0);
+    const uint64_t rounded_hi = hi + (rounded < lo ? 1 : 0);
+    const U128 limit = kPow10U128[count - 19];
+    if (rounded == limit.lo && rounded_hi == limit.hi) {
+      out[0] = '1';
+      memset(out + 1, '0', size_t(count - 1));
+      result->carry = true;
+    } else {
+      put_u128_digits(out, rounded_hi, rounded, count);
+    }
+  }
+  return true;
+}
+
+
+}  // namespace qefgcvt_detail
+
+#endif
