@@ -17,6 +17,7 @@
 extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
                                    int *sign, char *buf, size_t len) noexcept {
   using namespace qefgcvt_detail;
+  const unsigned rc = entry_rounding_control();
   if (bad_arguments(decpt, sign, buf, len)) return kNoFit;
   const LdblValue v = classify_ldbl(&value);
   *sign = v.negative ? 1 : 0;
@@ -37,9 +38,9 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
     // |value| * 10^places < 1: R is 0 or, rounding up, 1.
     bool one;
     if (count < 0) {  // below 0.1: only rounding away reaches 1
-      one = current_magnitude_rounding(v.negative) == MagRound::away;
+      one = magnitude_rounding(rc, v.negative) == MagRound::away;
     } else {
-      one = round_digits(v.m, v.e2, 0, current_magnitude_rounding(v.negative),
+      one = round_digits(v.m, v.e2, 0, magnitude_rounding(rc, v.negative),
                          buf)
                 .carry;
     }
@@ -62,11 +63,10 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
     *decpt = dexp;
     return kNoFit;
   }
-  if (uint64_t(count) > room) {
-    *decpt = write_significant(v, room, buf, dexp);
-    return kNoFit;
-  }
-  *decpt = write_significant(v, uint64_t(count), buf, dexp);
+  // One call for both cases: the significant digits are inlined there.
+  const bool fits = uint64_t(count) <= room;
+  *decpt = write_significant(v, fits ? uint64_t(count) : room, buf, rc, dexp);
+  if (!fits) return kNoFit;
   if (*decpt == dexp) return kOk;
   // A carry made R = 10^count: one more digit, if it fits.
   if (uint64_t(count) == room) return kNoFit;

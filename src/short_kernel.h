@@ -213,29 +213,44 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
 [[maybe_unused, gnu::always_inline]] inline bool short_kernel(
     uint64_t m, int32_t e2, int count, MagRound dir, char *out,
     RoundedDigits *result, int32_t exponent) {
-  if (exponent == kExponentUnknown) {
-    exponent = fast_decimal_exponent_normalised(m, e2);
-    if (exponent == kExponentUnknown) return false;
+  // An unknown exponent is taken from the binary one, v in [2^(e2+63),
+  // 2^(e2+64)): that of 2^(e2+63) or one more.  The product itself tells
+  // which, without comparing v with a power of ten first, which would
+  // put a second table load and its comparison ahead of the multiply.
+  bool guessed = exponent == kExponentUnknown;
+  if (guessed) exponent = floor_log10_pow2(e2 + 63) + 1;
+  TruncatedPow10<kShortPow10Limbs> entry;
+  uint64_t w[3], fraction, lo, hi;
+  int point;
+  for (;;) {  // at most twice
+    const int32_t k = count - exponent;
+    if (k < kPow10MinExp || k > kPow10MaxExp) return false;
+    entry = power_of_ten<kShortPow10Limbs>(k);
+    const uint64_t p_lo = uint64_t{entry.p[1]} << 32 | entry.p[0];
+    const uint64_t p_hi = uint64_t{entry.p[3]} << 32 | entry.p[2];
+    const U128 low = mul_64x64(m, p_lo), high = mul_64x64(m, p_hi);
+    w[0] = low.lo;
+    w[1] = low.hi + high.lo;
+    w[2] = high.hi + (w[1] < low.hi ? 1 : 0);
+    // v * 10^k = w * 2^-point; the integer part is below 10^count with the
+    // exponent known (the power is truncated and v < 10^exponent), below
+    // 2 * 10^count with it guessed (v < 2^(e2+64) <= 2 * 10^exponent): so
+    // below 2^65 up to 19 digits and 2^71 up to 21.
+    point = -(e2 + entry.q);
+    if (point < 64 || point >= 192) return false;
+    fraction = bits64(w, point - 64);
+    lo = bits64(w, point);
+    hi = point < 128 ? bits64(w, point + 64) : 0;
+    // The truncated product reaching 10^count means v does reach
+    // 10^exponent: one digit more before the point.  A v at or above it
+    // whose product falls just short is left undecided below (its fraction
+    // lies within the slack of the next unit), never wrong.
+    if (!guessed || (count < 19 ? lo < kPow10U64[count]
+                                : below_u128(hi, lo, kPow10U128[count - 19])))
+      break;
+    ++exponent;
+    guessed = false;
   }
-  const int32_t k = count - exponent;
-  if (k < kPow10MinExp || k > kPow10MaxExp) return false;
-  const TruncatedPow10<kShortPow10Limbs> entry =
-      power_of_ten<kShortPow10Limbs>(k);
-  const uint64_t p_lo = uint64_t{entry.p[1]} << 32 | entry.p[0];
-  const uint64_t p_hi = uint64_t{entry.p[3]} << 32 | entry.p[2];
-  const U128 low = mul_64x64(m, p_lo), high = mul_64x64(m, p_hi);
-  uint64_t w[3];
-  w[0] = low.lo;
-  w[1] = low.hi + high.lo;
-  w[2] = high.hi + (w[1] < low.hi ? 1 : 0);
-  // v * 10^k = w * 2^-point; the integer part is below 10^count (the power
-  // is truncated and v < 10^exponent), so below 2^64 up to 19 digits and
-  // 2^70 up to 21.
-  const int point = -(e2 + entry.q);
-  if (point < 64 || point >= 192) return false;
-  const uint64_t fraction = bits64(w, point - 64);
-  uint64_t lo = bits64(w, point);
-  const uint64_t hi = point < 128 ? bits64(w, point + 64) : 0;
   // A product just short of 10^(count-1) has a digit too few.
   if (count < 20 ? lo < kPow10U64[count - 1]
                  : below_u128(hi, lo, kPow10U128[count - 20]))
