@@ -21,9 +21,10 @@ inline int32_t decimal_exponent(uint64_t m, int32_t e2) {
   return fast != kExponentUnknown ? fast : exact_decimal_exponent(m, e2);
 }
 
-// Past kShortDigits digits the 192-bit scaling pays only for large binary
-// exponents: within this one (values from about 1e-38 to 1e57) the exact
-// engine's numbers are a few limbs long and it is quicker.
+// Past kShortDigits digits the 192-bit scaling in 32-bit limbs (i386) pays
+// only for large binary exponents: within this one (values from about
+// 1e-38 to 1e57) the exact engine's numbers are a few limbs long and it is
+// quicker.  The long kernel in 64-bit words (x86_64) is quicker everywhere.
 inline constexpr int32_t kSmallExponentBits = 128;
 
 // Writes `count` significant digits of m * 2^e2 (m != 0) to out, no NUL,
@@ -35,8 +36,8 @@ inline constexpr int32_t kSmallExponentBits = 128;
 inline RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
                                   MagRound dir, char *out,
                                   int32_t dexp = kExponentUnknown) {
-  const bool small_exponent =
-      e2 >= -kSmallExponentBits && e2 <= kSmallExponentBits;
+  const bool small_exponent = !kWideMultiply && e2 >= -kSmallExponentBits &&
+                              e2 <= kSmallExponentBits;
   RoundedDigits result;
   // Written as the fast path's failure, which keeps it the straight line.
   if (count == 0 || count > uint64_t{kFastMaxDigits} ||

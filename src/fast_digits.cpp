@@ -12,7 +12,8 @@
 //
 // The power's width grows with the digit count: 128 bits up to kShortDigits
 // (the short kernel on x86_64; on i386 limb loops, with 96 bits up to 9
-// digits), 192 up to kFastMaxDigits.  What a width leaves undecided is
+// digits), 192 up to kFastMaxDigits (on x86_64 the long kernel, in 64-bit
+// words).  What a width leaves undecided is
 // tried once more at 192 bits with a 128-bit fraction window (DeepWidth)
 // before the wide path.
 
@@ -241,8 +242,12 @@ bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
                                                   result, dexp);
     }
   } else {
+#if QEFGCVT_WIDE_MULTIPLY
+    decided = long_kernel(m, e2, count, dir, out, result, dexp);
+#else
     decided =
         scaled_round_digits<LongWidth>(m, e2, count, dir, out, result, dexp);
+#endif
   }
   if (decided) [[likely]]
     return true;

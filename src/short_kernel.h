@@ -319,6 +319,163 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   return true;
 }
 
+#if QEFGCVT_WIDE_MULTIPLY
+// The long kernel: 22 to kFastMaxDigits digits from the 192-bit power in
+// 64-bit words, as LongWidth computes them from 32-bit limbs (the same
+// power, product and decisions, so the same slack), with the integer part
+// split by 10^19 through a reciprocal instead of limb-wise division by 10^9.
+
+// 10^19, the largest power of ten in a word; its top bit is set, so it is
+// its own normalised divisor.
+inline constexpr uint64_t kPow10Word = 10000000000000000000u;
+static_assert(kPow10Word >> 63 == 1 && kPow10Word == kPow10U64[19]);
+__extension__ typedef unsigned __int128 WideWord;
+// floor((2^128 - 1) / 10^19) - 2^64, the 2-by-1 reciprocal of 10^19.
+inline constexpr uint64_t kPow10WordRecip =
+    uint64_t(~WideWord{0} / kPow10Word - (WideWord{1} << 64));
+
+// (hi * 2^64 + lo) / 10^19 with the remainder in *rem, for hi < 10^19:
+// Moller & Granlund's algorithm 4, as div_chunk() for 10^9.
+inline uint64_t div_pow10_word(uint64_t hi, uint64_t lo, uint64_t *rem) {
+  const WideWord q =
+      WideWord{kPow10WordRecip} * hi + (WideWord{hi} << 64 | lo);
+  uint64_t q1 = uint64_t(q >> 64) + 1;
+  const uint64_t q0 = uint64_t(q);
+  uint64_t r = lo - q1 * kPow10Word;
+  // Taken about half the time at random: a mask, not a branch.
+  const uint64_t back = 0 - uint64_t(r > q0);
+  q1 += back;
+  r += back & kPow10Word;
+  if (r >= kPow10Word) [[unlikely]] {
+    ++q1;
+    r -= kPow10Word;
+  }
+  *rem = r;
+  return q1;
+}
+
+// 10^k as p * 2^q, p in [2^191, 2^192) in three words: the same truncated
+// power as pow10_truncated(k) (a test compares every k), rebuilt from the
+// table entry by one multiplication of words instead of limbs.
+struct Pow10Words {
+  uint64_t p[3];
+  int32_t q;
+  bool exact;
+};
+inline Pow10Words pow10_words(int32_t k) {
+  const int offset = k - kPow10MinExp;
+  const Pow10Entry &base = kPow10Table[offset / kPow10Stride];
+  const int r = offset % kPow10Stride;
+  Pow10Words result;
+  uint64_t b[3];
+  for (int i = 0; i < 3; ++i)
+    b[i] = uint64_t{base.p[2 * i + 1]} << 32 | base.p[2 * i];
+  if (r == 0) {
+    for (int i = 0; i < 3; ++i) result.p[i] = b[i];
+    result.q = base.q;
+    result.exact = base.exact;
+    return result;
+  }
+  // b * 5^r in [5 * 2^191, 2^253): a non-zero top word of bit length
+  // 64 - c, the bits dropped below the 192 kept.
+  const uint64_t f = kPow5[r];
+  const U128 t0 = mul_64x64(b[0], f), t1 = mul_64x64(b[1], f),
+             t2 = mul_64x64(b[2], f);
+  uint64_t x[4];
+  x[0] = t0.lo;
+  WideWord acc = WideWord{t0.hi} + t1.lo;
+  x[1] = uint64_t(acc);
+  acc = (acc >> 64) + t1.hi + t2.lo;
+  x[2] = uint64_t(acc);
+  x[3] = t2.hi + uint64_t(acc >> 64);
+  const int c = __builtin_clzll(x[3]);
+  // Shifts by 64 - c in two steps (64 when c is 0).
+  for (int i = 0; i < 3; ++i)
+    result.p[i] = x[i] >> 1 >> (63 - c) | x[i + 1] << c;
+  result.q = base.q + r + (64 - c);
+  result.exact = base.exact && (x[0] << c) == 0;
+  return result;
+}
+
+[[gnu::always_inline]] inline bool long_kernel(uint64_t m, int32_t e2,
+                                               int count, MagRound dir,
+                                               char *out,
+                                               RoundedDigits *result,
+                                               int32_t exponent) {
+  if (exponent == kExponentUnknown) {
+    exponent = fast_decimal_exponent_normalised(m, e2);
+    if (exponent == kExponentUnknown) return false;
+  }
+  const int32_t k = count - exponent;
+  if (k < kPow10MinExp || k > kPow10MaxExp) return false;
+  const Pow10Words power = pow10_words(k);
+  const U128 t0 = mul_64x64(m, power.p[0]), t1 = mul_64x64(m, power.p[1]),
+             t2 = mul_64x64(m, power.p[2]);
+  // The 256-bit product, and zero words above it for the reads below (the
+  // highest reads bits up to point + 192 <= 448, word 7).
+  uint64_t w[8] = {};
+  w[0] = t0.lo;
+  WideWord acc = WideWord{t0.hi} + t1.lo;
+  w[1] = uint64_t(acc);
+  acc = (acc >> 64) + t1.hi + t2.lo;
+  w[2] = uint64_t(acc);
+  w[3] = t2.hi + uint64_t(acc >> 64);
+  // v * 10^k = w * 2^-point, its integer part below 10^count <= 10^40 <
+  // 2^133: three words.
+  const int point = -(e2 + power.q);
+  if (point < 64 || point > 256) return false;
+  auto bits = [&](int at) {
+    const int word = at >> 6;
+    const unsigned shift = unsigned(at & 63);
+    return w[word] >> shift | w[word + 1] << 1 << (63 - shift);
+  };
+  const uint64_t fraction = bits(point - 64);
+  const uint64_t i0 = bits(point), i1 = bits(point + 64),
+                 i2 = bits(point + 128);
+  // integer = Q * 10^19 + low: Q has the count - 19 leading digits (3 to
+  // 21), below 10^21 < 2^70; i2 < 2^5 is a valid first high word.
+  uint64_t r1, low;
+  const uint64_t q_hi = div_pow10_word(i2, i1, &r1);
+  const uint64_t q_lo = div_pow10_word(r1, i0, &low);
+  const int lead = count - 19;
+  // A product just short of 10^(count-1) has a digit too few.
+  if (lead < 20 ? q_lo < kPow10U64[lead - 1]
+                : below_u128(q_hi, q_lo, kPow10U128[lead - 20]))
+    return false;
+
+  const int below = point - 64;
+  bool sticky = (w[below >> 6] << 1 << (63 - (below & 63))) != 0;
+  for (int i = 0; i < (below >> 6); ++i) sticky |= w[i] != 0;
+  constexpr uint64_t slack = LongWidth::kSlack;
+  bool round_up, near_boundary;
+  switch (dir) {
+    case MagRound::nearest_even:
+      near_boundary = fraction - (kFractionHalf - slack + 1) < slack;
+      round_up = fraction > kFractionHalf ||
+                 (fraction == kFractionHalf && (sticky || (low & 1) != 0));
+      break;
+    case MagRound::away:
+      near_boundary = fraction < slack;  // it may be exactly zero
+      round_up = fraction != 0 || sticky;
+      break;
+    default:
+      near_boundary = false;
+      round_up = false;
+      break;
+  }
+  near_boundary |= fraction > ~uint64_t{0} - slack;
+  if (near_boundary && !power.exact) return false;
+
+  if (lead <= 18)
+    put_u64_digits(out, q_lo, lead);
+  else
+    put_u128_digits(out, q_hi, q_lo, lead);
+  put_u128_digits(out + lead, 0, low, 19);
+  result->decimal_exponent = exponent;
+  result->carry = round_up && increment_digits(out, uint64_t(count));
+  return true;
+}
+#endif
 
 }  // namespace qefgcvt_detail
 

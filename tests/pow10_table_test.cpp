@@ -8,6 +8,7 @@
 #include "../src/decimal_digits.h"
 #include "../src/fast_digits.h"
 #include "../src/pow10_table.h"
+#include "../src/short_kernel.h"
 
 namespace {
 
@@ -77,6 +78,21 @@ TEST(Pow10Facts, EveryRebuiltPowerFallsShortByLessThanItsBound) {
   check_rebuilt_powers<3>(4);
   check_rebuilt_powers<2>(4);
 }
+
+#if QEFGCVT_WIDE_MULTIPLY
+// The long kernel's powers in words are the limb path's, bit for bit.
+TEST(Pow10Facts, PowersInWordsMatchThePowersInLimbs) {
+  for (int k = kPow10MinExp; k <= kPow10MaxExp; ++k) {
+    const Pow10 limbs = pow10_truncated(k);
+    const Pow10Words words = pow10_words(k);
+    for (int i = 0; i < 3; ++i)
+      ASSERT_EQ(words.p[i], uint64_t{limbs.p[2 * i + 1]} << 32 | limbs.p[2 * i])
+          << "10^" << k << " word " << i;
+    ASSERT_EQ(words.q, limbs.q) << "10^" << k;
+    ASSERT_EQ(words.exact, limbs.exact) << "10^" << k;
+  }
+}
+#endif
 
 // The deep window's slack, 2^s units of 2^-128 of the last digit, covers
 // the 192-bit scaling's error (under 10^n * 2^(3 - 192) of the digit) plus
