@@ -14,7 +14,9 @@ namespace qefgcvt_detail {
 
 // floor(log10(m * 2^e2)) + 1 for m != 0 and e2 in the long double range:
 // the position of the leading digit, as in 0.d1d2... * 10^result.
-inline int32_t decimal_exponent(uint64_t m, int32_t e2) {
+// Inline: a call cost i386 a quarter of it.
+[[gnu::always_inline]] inline int32_t decimal_exponent(uint64_t m,
+                                                       int32_t e2) {
   const int lead_zeros = __builtin_clzll(m);
   const int32_t fast =
       fast_decimal_exponent_normalised(m << lead_zeros, e2 - lead_zeros);

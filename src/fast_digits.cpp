@@ -174,7 +174,8 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
     if (fraction > ~uint64_t{0} - slack) return false;
     switch (dir) {
       case MagRound::nearest_even:
-        if (fraction > kFractionHalf - slack && fraction <= kFractionHalf) return false;
+        if (fraction > kFractionHalf - slack && fraction <= kFractionHalf)
+          return false;
         round_up = fraction > kFractionHalf;
         break;
       case MagRound::away:

@@ -26,10 +26,14 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
 
   const int64_t places = ndigit < 1 - INT_MAX ? 1 - INT_MAX : ndigit;
   const uint64_t room = uint64_t(len - 1);
-  const uint64_t zero_text = 1 + uint64_t(places > 0 ? places : 0);
+  // "0" and the places, when R is 0 (written only then: i386 pays for
+  // 64-bit arithmetic done ahead).
+  auto zero_text = [places] {
+    return 1 + uint64_t(places > 0 ? places : 0);
+  };
   if (v.kind == LdblKind::zero) {
     *decpt = 1;
-    return write_zeros(zero_text, room, buf);
+    return write_zeros(zero_text(), room, buf);
   }
 
   const int32_t dexp = decimal_exponent(v.m, v.e2);
@@ -46,7 +50,7 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
     }
     if (!one) {
       *decpt = 1;
-      return write_zeros(zero_text, room, buf);
+      return write_zeros(zero_text(), room, buf);
     }
     *decpt = int(1 - places);
     if (room == 0) {

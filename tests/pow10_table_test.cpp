@@ -85,9 +85,10 @@ TEST(Pow10Facts, PowersInWordsMatchThePowersInLimbs) {
   for (int k = kPow10MinExp; k <= kPow10MaxExp; ++k) {
     const Pow10 limbs = pow10_truncated(k);
     const Pow10Words words = pow10_words(k);
-    for (int i = 0; i < 3; ++i)
-      ASSERT_EQ(words.p[i], uint64_t{limbs.p[2 * i + 1]} << 32 | limbs.p[2 * i])
-          << "10^" << k << " word " << i;
+    for (int i = 0; i < 3; ++i) {
+      const uint64_t word = uint64_t{limbs.p[2 * i + 1]} << 32 | limbs.p[2 * i];
+      ASSERT_EQ(words.p[i], word) << "10^" << k << " word " << i;
+    }
     ASSERT_EQ(words.q, limbs.q) << "10^" << k;
     ASSERT_EQ(words.exact, limbs.exact) << "10^" << k;
   }
