@@ -466,13 +466,32 @@ inline Pow10Words pow10_words(int32_t k) {
   near_boundary |= fraction > ~uint64_t{0} - slack;
   if (near_boundary && !power.exact) return false;
 
-  if (lead <= 18)
-    put_u64_digits(out, q_lo, lead);
-  else
-    put_u128_digits(out, q_hi, q_lo, lead);
-  put_u128_digits(out + lead, 0, low, 19);
+  // Rounded in the words rather than in the text, which would read back
+  // the digits just stored.
   result->decimal_exponent = exponent;
-  result->carry = round_up && increment_digits(out, uint64_t(count));
+  result->carry = false;
+  uint64_t rounded = low + (round_up ? 1 : 0);
+  uint64_t q_lo_rounded = q_lo, q_hi_rounded = q_hi;
+  if (rounded == kPow10Word) [[unlikely]] {
+    rounded = 0;
+    q_lo_rounded = q_lo + 1;
+    q_hi_rounded = q_hi + (q_lo_rounded == 0 ? 1 : 0);
+    const bool all_nines =
+        lead < 20 ? q_lo_rounded == kPow10U64[lead]
+                  : q_lo_rounded == kPow10U128[lead - 19].lo &&
+                        q_hi_rounded == kPow10U128[lead - 19].hi;
+    if (all_nines) {  // 99...9 rounded up: "10...0"
+      out[0] = '1';
+      memset(out + 1, '0', size_t(count - 1));
+      result->carry = true;
+      return true;
+    }
+  }
+  if (lead <= 18)
+    put_u64_digits(out, q_lo_rounded, lead);
+  else
+    put_u128_digits(out, q_hi_rounded, q_lo_rounded, lead);
+  put_u128_digits(out + lead, 0, rounded, 19);
   return true;
 }
 #endif
