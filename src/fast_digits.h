@@ -152,9 +152,11 @@ int at_least_pow10_near(uint64_t m, int32_t p);
   const TruncatedPow10<2> power = power_of_ten<2>(p);
   const uint64_t top = uint64_t{power.p[1]} << 32 | power.p[0];
   const bool same_binade = e2 == power.q;
-  const bool near = same_binade && !power.exact && m - top < 4;
+  // Whether the top 64 bits are the whole power matters only when near
+  // (the flag tests the dropped limbs).
+  const bool near = same_binade && m - top < 4;
   if (near) [[unlikely]]
-    return at_least_pow10_near(m, p);
+    return power.exact ? (m >= top ? 1 : 0) : at_least_pow10_near(m, p);
   return (e2 > power.q) | (same_binade & (m >= top)) ? 1 : 0;
 }
 

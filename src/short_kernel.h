@@ -219,13 +219,13 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   // put a second table load and its comparison ahead of the multiply.
   bool guessed = exponent == kExponentUnknown;
   if (guessed) exponent = floor_log10_pow2(e2 + 63) + 1;
-  TruncatedPow10<kShortPow10Limbs> entry;
+  TruncatedPow10<4> entry;
   uint64_t w[3], fraction, lo, hi;
   int point;
   for (;;) {  // at most twice
     const int32_t k = count - exponent;
     if (k < kPow10MinExp || k > kPow10MaxExp) return false;
-    entry = power_of_ten<kShortPow10Limbs>(k);
+    entry = power_of_ten<4>(k);
     const uint64_t p_lo = uint64_t{entry.p[1]} << 32 | entry.p[0];
     const uint64_t p_hi = uint64_t{entry.p[3]} << 32 | entry.p[2];
     const U128 low = mul_64x64(m, p_lo), high = mul_64x64(m, p_hi);
@@ -355,18 +355,29 @@ inline uint64_t div_pow10_word(uint64_t hi, uint64_t lo, uint64_t *rem) {
 }
 
 // 10^k as p * 2^q, p in [2^191, 2^192) in three words: the same truncated
-// power as pow10_truncated(k) (a test compares every k), rebuilt from the
-// table entry by one multiplication of words instead of limbs.
+// power as power_of_ten<6>(k) (a test compares every k), direct where the
+// short table has it, else rebuilt from the table entry by one
+// multiplication of words instead of limbs.
 struct Pow10Words {
   uint64_t p[3];
   int32_t q;
   bool exact;
 };
 inline Pow10Words pow10_words(int32_t k) {
+  Pow10Words result;
+  if (k >= kShortPow10MinExp && k <= kShortPow10MaxExp) {
+    // The direct entry, whole.
+    static_assert(kShortPow10Limbs == kPow10Limbs);
+    const ShortPow10Entry &entry = kShortPow10Table[k - kShortPow10MinExp];
+    for (int i = 0; i < 3; ++i)
+      result.p[i] = uint64_t{entry.p[2 * i + 1]} << 32 | entry.p[2 * i];
+    result.q = entry.q;
+    result.exact = entry.exact;
+    return result;
+  }
   const int offset = k - kPow10MinExp;
   const Pow10Entry &base = kPow10Table[offset / kPow10Stride];
   const int r = offset % kPow10Stride;
-  Pow10Words result;
   uint64_t b[3];
   for (int i = 0; i < 3; ++i)
     b[i] = uint64_t{base.p[2 * i + 1]} << 32 | base.p[2 * i];

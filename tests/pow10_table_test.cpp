@@ -37,12 +37,16 @@ TEST(Pow10Facts, Log10OfEveryPowerOfTwo) {
 }
 
 // p * 2^q against 10^k: p must fall short, by less than `units` units.
+// Rebuilt powers (truncated_pow10) over the whole range, or those the
+// widths take (power_of_ten: the direct table's top limbs where it has
+// them) with `direct`.
 template <int Limbs>
-void check_rebuilt_powers(int units) {
+void check_rebuilt_powers(int units, bool direct = false) {
   mpz_t exact, approx, difference;
   mpz_inits(exact, approx, difference, nullptr);
   for (int k = kPow10MinExp; k <= kPow10MaxExp; ++k) {
-    const TruncatedPow10<Limbs> power = truncated_pow10<Limbs>(k);
+    const TruncatedPow10<Limbs> power =
+        direct ? power_of_ten<Limbs>(k) : truncated_pow10<Limbs>(k);
     mpz_set_ui(approx, 0);
     for (int limb = Limbs - 1; limb >= 0; --limb) {
       mpz_mul_2exp(approx, approx, 32);
@@ -79,11 +83,20 @@ TEST(Pow10Facts, EveryRebuiltPowerFallsShortByLessThanItsBound) {
   check_rebuilt_powers<2>(4);
 }
 
+// The direct entries are short by under one unit, and by under one more
+// for the limbs a narrower width drops: within the same bounds.
+TEST(Pow10Facts, EveryPowerAWidthTakesFallsShortByLessThanItsBound) {
+  check_rebuilt_powers<6>(3, true);
+  check_rebuilt_powers<4>(4, true);
+  check_rebuilt_powers<3>(4, true);
+  check_rebuilt_powers<2>(4, true);
+}
+
 #if QEFGCVT_WIDE_MULTIPLY
 // The long kernel's powers in words are the limb path's, bit for bit.
 TEST(Pow10Facts, PowersInWordsMatchThePowersInLimbs) {
   for (int k = kPow10MinExp; k <= kPow10MaxExp; ++k) {
-    const Pow10 limbs = pow10_truncated(k);
+    const Pow10 limbs = power_of_ten<kPow10Limbs>(k);
     const Pow10Words words = pow10_words(k);
     for (int i = 0; i < 3; ++i) {
       const uint64_t word = uint64_t{limbs.p[2 * i + 1]} << 32 | limbs.p[2 * i];
