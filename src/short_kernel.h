@@ -192,6 +192,20 @@ inline void put_u64_digits(char *out, uint64_t x, int count) {
   put_nine(out + count - kChunkDigits, low);
 }
 
+// Writes the 19 digits of x < 10^19 (x86_64: a 64-bit division by a
+// constant is a multiplication there): two divisions by 10^9 in a row
+// rather than put_u128_digits()'s three, the last digit's chain being the
+// conversion's.
+inline void put_u64_19_digits(char *out, uint64_t x) {
+  const uint64_t upper = x / kChunkBase;  // below 10^10
+  const uint32_t low = uint32_t(x - upper * kChunkBase);
+  const uint32_t first = uint32_t(upper / kChunkBase);  // below 10
+  const uint32_t middle = uint32_t(upper - uint64_t{first} * kChunkBase);
+  out[0] = char('0' + first);
+  put_nine(out + 1, middle);
+  put_nine(out + 1 + kChunkDigits, low);
+}
+
 // Writes the `count` digits (19 to 21) of hi * 2^64 + lo < 10^count.
 inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   // Long division by 10^9 in 32-bit steps: hi < 2^7, so every partial
@@ -302,7 +316,7 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
     } else if (count <= 18) {
       put_u64_digits(out, lo, count);
     } else {
-      put_u128_digits(out, 0, lo, count);
+      put_u64_19_digits(out, lo);
     }
   } else {
     const uint64_t rounded = lo + (round_up ? 1 : 0);
@@ -502,7 +516,7 @@ inline Pow10Words pow10_words(int32_t k) {
     put_u64_digits(out, q_lo_rounded, lead);
   else
     put_u128_digits(out, q_hi_rounded, q_lo_rounded, lead);
-  put_u128_digits(out + lead, 0, rounded, 19);
+  put_u64_19_digits(out + lead, rounded);
   return true;
 }
 #endif
