@@ -46,12 +46,24 @@ inline int write_zeros(uint64_t want, uint64_t room, char *buf) {
   return want <= room ? kOk : kNoFit;
 }
 
+// The caller's rounding control, read first thing: the control word comes
+// through memory from an x87 store, which the load after it waits for, and
+// early in the call that wait overlaps the classification and the checks
+// instead of holding up the digits (on x86_64 read late it cost about a
+// fifth of an everyday conversion).
+[[gnu::always_inline]] inline unsigned entry_rounding_control() {
+  return x87_rounding_control();
+}
+
 // `n` >= 1 significant digits of a finite non-zero value; returns decpt.
-// `dexp` is the value's decimal exponent if known.
-inline int write_significant(const LdblValue &v, uint64_t n, char *buf,
-                             int32_t dexp = kExponentUnknown) {
-  const RoundedDigits r = round_digits(
-      v.m, v.e2, n, current_magnitude_rounding(v.negative), buf, dexp);
+// `rc` is the rounding control (entry_rounding_control()), `dexp` the
+// value's decimal exponent if known.  Inline: out of line it took the value
+// through memory.
+[[gnu::always_inline]] inline int write_significant(
+    const LdblValue &v, uint64_t n, char *buf, unsigned rc,
+    int32_t dexp = kExponentUnknown) {
+  const RoundedDigits r = round_significant(
+      v.m, v.e2, n, magnitude_rounding(rc, v.negative), buf, dexp);
   buf[n] = '\0';
   return r.decimal_exponent + (r.carry ? 1 : 0);
 }

@@ -8,21 +8,25 @@
 #include "decimal_digits.h"
 #include "fast_digits.h"
 #include "rounding_mode.h"
+#include "short_kernel.h"
 
 namespace qefgcvt_detail {
 
 // floor(log10(m * 2^e2)) + 1 for m != 0 and e2 in the long double range:
 // the position of the leading digit, as in 0.d1d2... * 10^result.
-inline int32_t decimal_exponent(uint64_t m, int32_t e2) {
+// Inline: a call cost i386 a quarter of it.
+[[gnu::always_inline]] inline int32_t decimal_exponent(uint64_t m,
+                                                       int32_t e2) {
   const int lead_zeros = __builtin_clzll(m);
   const int32_t fast =
       fast_decimal_exponent_normalised(m << lead_zeros, e2 - lead_zeros);
   return fast != kExponentUnknown ? fast : exact_decimal_exponent(m, e2);
 }
 
-// Past kShortDigits digits the 192-bit scaling pays only for large binary
-// exponents: within this one (values from about 1e-38 to 1e57) the exact
-// engine's numbers are a few limbs long and it is quicker.
+// Past kShortDigits digits the 192-bit scaling in 32-bit limbs (i386) pays
+// only for large binary exponents: within this one (values from about
+// 1e-38 to 1e57) the exact engine's numbers are a few limbs long and it is
+// quicker.  The long kernel in 64-bit words (x86_64) is quicker everywhere.
 inline constexpr int32_t kSmallExponentBits = 128;
 
 // Writes `count` significant digits of m * 2^e2 (m != 0) to out, no NUL,
@@ -34,8 +38,8 @@ inline constexpr int32_t kSmallExponentBits = 128;
 inline RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
                                   MagRound dir, char *out,
                                   int32_t dexp = kExponentUnknown) {
-  const bool small_exponent =
-      e2 >= -kSmallExponentBits && e2 <= kSmallExponentBits;
+  const bool small_exponent = !kWideMultiply && e2 >= -kSmallExponentBits &&
+                              e2 <= kSmallExponentBits;
   RoundedDigits result;
   // Written as the fast path's failure, which keeps it the straight line.
   if (count == 0 || count > uint64_t{kFastMaxDigits} ||
@@ -43,6 +47,31 @@ inline RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
       !fast_round_digits(m, e2, int(count), dir, out, &result, dexp))
     result = round_digits_beyond_fast(m, e2, count, dir, out, dexp);
   return result;
+}
+
+// round_digits() for count >= 1, as the entry points call it: on x86_64
+// with the short kernel inline up to kShortDigits digits, which saves the
+// call and a result passed through memory on the everyday path.  (qgcvt
+// keeps the plain call: it has five of them.)
+[[gnu::always_inline]] inline RoundedDigits round_significant(
+    uint64_t m, int32_t e2, uint64_t count, MagRound dir, char *out,
+    int32_t dexp = kExponentUnknown) {
+  if constexpr (kWideMultiply) {
+    if (count <= uint64_t{kShortDigits}) {
+      const int lead_zeros = __builtin_clzll(m);
+      const uint64_t normalised = m << lead_zeros;
+      const int32_t e2_normalised = e2 - lead_zeros;
+      RoundedDigits result;
+      if (short_kernel(normalised, e2_normalised, int(count), dir, out,
+                       &result, dexp)) [[likely]]
+        return result;
+      if (!deep_round_digits(normalised, e2_normalised, int(count), dir, out,
+                             &result, dexp))
+        result = round_digits_beyond_fast(m, e2, count, dir, out, dexp);
+      return result;
+    }
+  }
+  return round_digits(m, e2, count, dir, out, dexp);
 }
 
 }  // namespace qefgcvt_detail

@@ -12,9 +12,13 @@
 //
 // The power's width grows with the digit count: 128 bits up to kShortDigits
 // (the short kernel on x86_64; on i386 limb loops, with 96 bits up to 9
-// digits), 192 up to kFastMaxDigits.
+// digits), 192 up to kFastMaxDigits (on x86_64 the long kernel, in 64-bit
+// words).  What a width leaves undecided is
+// tried once more at 192 bits with a 128-bit fraction window (DeepWidth)
+// before the wide path.
 
 #include "fast_digits.h"
+#include "short_kernel.h"
 
 #include <string.h>
 
@@ -22,75 +26,25 @@ namespace qefgcvt_detail {
 
 namespace {
 
-constexpr uint64_t kHalf = uint64_t{1} << 63;
+// The second try for whatever a first one leaves undecided (a value within
+// about 2^-62 of a boundary): the 192-bit power again, but with the 128
+// fraction bits below the point.  The scaling's error is under 10^n *
+// 2^(3 - 192) of the last digit, 10^n 2^-61 units of 2^-128, which is far
+// below one unit for few digits: such values are settled here unless they
+// lie within about 2^-126 of the boundary, instead of by the wide path's
+// power building and division.
+using DeepWidth = Width<6, kFastMaxDigits, 5, 0, true>;
 
-// One width of the path: powers of PowLimbs limbs for up to MaxDigits digits,
-// the scaled value's integer part in IntLimbs limbs.
-// The error of the 64-bit fraction window below the point, in units of
-// 2^-64 of the last digit (the scaling's, see above, plus one for the
-// window's own truncation, rounded up to a power of two), is 2^SlackBits.
-template <int PowLimbs, int MaxDigits, int IntLimbs, int SlackBits>
-struct Width {
-  static constexpr int kPowLimbs = PowLimbs;
-  static constexpr int kMaxDigits = MaxDigits;
-  static constexpr int kIntLimbs = IntLimbs;
-  static constexpr int kProductLimbs = PowLimbs + 2;  // times 64 bits
-  static constexpr uint64_t kSlack = uint64_t{1} << SlackBits;
-};
-
-// Up to 9 digits: 10^9 < 2^29.9 fits one limb; 10^9 * 2^(3 - 96) < 2^-63.1
-// of the last digit, 1.9 units: 2^2.
-using NineWidth = Width<3, 9, 1, 2>;
-// Up to 18 digits: 10^18 < 2^59.8 fits two limbs; 10^18 * 2^(3 - 128) <
-// 2^-65.2 of the last digit, under a unit: 2^2.
-using EighteenWidth = Width<4, 18, 2, 2>;
-// 10^21 < 2^69.8 needs three limbs; 10^21 * 2^(3 - 128) < 2^-55.2 of the
-// last digit, 2^8.8 units: 2^10.
-using ShortWidth = Width<4, kShortDigits, 3, 10>;
-// 10^40 < 2^132.9 needs five limbs; 10^40 * 2^(3 - 192) < 2^-56.1 of the
-// last digit, 2^7.9 units: 2^9.
-using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
+// Whether hi * 2^64 + lo < 2^s, for 0 < s < 128.
+inline bool below_pow2(uint64_t hi, uint64_t lo, int s) {
+  return s >= 64 ? hi < uint64_t{1} << (s - 64)
+                 : hi == 0 && lo < uint64_t{1} << s;
+}
 
 // 10^i for i <= 9, the bounds of a chunk's digit count.
 constexpr uint32_t kChunkPow10[kChunkDigits + 1] = {
     1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u,
     1000000000u};
-
-// The n <= 9 digits of x < 10^n.  Up to four by pairs; more from a whole
-// eight-digit word, stored as eight bytes when `room` says nine bytes follow
-// (the bytes past n are overwritten afterwards), else exactly.
-inline void put_leading_digits(char *out, uint32_t x, int n, bool room) {
-  if (n <= 4) {
-    const uint32_t high = x / 100, low = x % 100;
-    if (n > 2) {
-      if (n == 4)
-        memcpy(out, kDigitPairs + 2 * high, 2);
-      else
-        out[0] = char('0' + high);
-      out += n - 2;
-    }
-    if (n == 1)
-      out[0] = char('0' + low);
-    else
-      memcpy(out, kDigitPairs + 2 * low, 2);
-    return;
-  }
-  if (n == kChunkDigits) {
-    put_chunk(out, x);
-    return;
-  }
-  // 5 to 8 digits: the last n bytes of the eight-digit word, written from
-  // the register as two overlapping four-byte stores or, with room, one.
-  const uint64_t digits = ascii8(x) >> (8 * (8 - n));
-  if (room) {
-    memcpy(out, &digits, sizeof digits);
-    return;
-  }
-  const uint32_t head = uint32_t(digits);
-  const uint32_t tail = uint32_t(digits >> (8 * (n - 4)));
-  memcpy(out, &head, 4);
-  memcpy(out + n - 4, &tail, 4);
-}
 
 template <class W>
 bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
@@ -150,16 +104,60 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
     return false;
   put_leading_digits(out, top, top_digits, chunks > 1);
   for (int c = chunks - 2, at = top_digits; c >= 0; --c, at += kChunkDigits)
-    put_chunk(out + at, chunk_values[c]);
+    put_nine(out + at, chunk_values[c]);
 
   bool round_up;
-  if (power.exact) {
+  if constexpr (W::kDeep) {
+    // fraction * 2^64 + low is the 128-bit window; the value's integer
+    // part takes at most ceil(40 log2 10) = 133 of the product's 256 bits,
+    // so the window lies within it up to 38 digits (10^38 < 2^127).
+    if (point < 128) return false;
+    read_bits<2>(product, point - 128, window);
+    const uint64_t low = uint64_t{window[1]} << 32 | window[0];
+    if (power.exact) {
+      const bool sticky = low != 0 || any_bits_below(product, point - 128);
+      switch (dir) {
+        case MagRound::nearest_even:
+          round_up = fraction > kFractionHalf ||
+                     (fraction == kFractionHalf &&
+                      (sticky || (out[count - 1] - '0') % 2 != 0));
+          break;
+        case MagRound::away:
+          round_up = fraction != 0 || sticky;
+          break;
+        default:
+          round_up = false;
+          break;
+      }
+    } else {
+      // The true fraction lies in [F, F + 2^s), F the window: as below.
+      const int s = deep_slack_bits(count);
+      if (below_pow2(~fraction, ~low, s)) return false;
+      switch (dir) {
+        case MagRound::nearest_even: {
+          // Undecided for half - F in [0, 2^s), modulo 2^128.
+          const uint64_t d_low = 0 - low;
+          const uint64_t d_high = kFractionHalf - fraction - (low != 0 ? 1 : 0);
+          if (below_pow2(d_high, d_low, s)) return false;
+          round_up = fraction >= kFractionHalf;  // F == half was undecided
+          break;
+        }
+        case MagRound::away:
+          if (below_pow2(fraction, low, s)) return false;
+          round_up = true;
+          break;
+        default:
+          round_up = false;
+          break;
+      }
+    }
+  } else if (power.exact) {
     // The product is v * 10^k itself: decide exactly.
     const bool sticky = any_bits_below(product, point - 64);
     switch (dir) {
       case MagRound::nearest_even:
-        round_up = fraction > kHalf ||
-                   (fraction == kHalf &&
+        round_up = fraction > kFractionHalf ||
+                   (fraction == kFractionHalf &&
                     (sticky || (out[count - 1] - '0') % 2 != 0));
         break;
       case MagRound::away:
@@ -176,8 +174,9 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
     if (fraction > ~uint64_t{0} - slack) return false;
     switch (dir) {
       case MagRound::nearest_even:
-        if (fraction > kHalf - slack && fraction <= kHalf) return false;
-        round_up = fraction > kHalf;
+        if (fraction > kFractionHalf - slack && fraction <= kFractionHalf)
+          return false;
+        round_up = fraction > kFractionHalf;
         break;
       case MagRound::away:
         if (fraction < slack) return false;  // it may be exactly zero
@@ -191,162 +190,6 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
 
   result->decimal_exponent = exponent;
   result->carry = round_up && increment_digits(out, uint64_t(count));
-  return true;
-}
-
-// The short kernel: up to kShortDigits digits from a 128-bit power (direct
-// for everyday magnitudes, else rebuilt; short by under four units either
-// way, as the slacks above allow), in 64-bit words and straight-line code.
-
-// Bits [s, s + 64) of w[0] + w[1] 2^64 + w[2] 2^128, for 0 <= s < 192.
-inline uint64_t bits64(const uint64_t *w, int s) {
-  const int word = s >> 6;
-  const unsigned shift = unsigned(s & 63);
-  const uint64_t lo = w[word];
-  const uint64_t hi = word < 2 ? w[word + 1] : 0;
-  // The upper word moves by 64 - shift in two steps (64 when shift is 0).
-  return lo >> shift | hi << 1 << (63 - shift);
-}
-
-// 10^i for i <= 19.
-constexpr uint64_t kPow10U64[20] = {
-    1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u,
-    100000000u, 1000000000u, 10000000000u, 100000000000u,
-    1000000000000u, 10000000000000u, 100000000000000u,
-    1000000000000000u, 10000000000000000u, 100000000000000000u,
-    1000000000000000000u, 10000000000000000000u};
-static_assert(kPow10U64[19] == pow_u64(10, 19));
-
-// 10^19, 10^20, 10^21 as {low, high} 64-bit words.
-constexpr U128 kPow10U128[3] = {{10000000000000000000u, 0},
-                                {0x6bc75e2d63100000u, 5},
-                                {0x35c9adc5dea00000u, 0x36}};
-
-inline bool below_u128(uint64_t hi, uint64_t lo, U128 limit) {
-  return hi < limit.hi || (hi == limit.hi && lo < limit.lo);
-}
-
-// Writes the `count` digits of x < 10^count, for count <= 18.
-inline void put_u64_digits(char *out, uint64_t x, int count) {
-  if (count <= kChunkDigits) {
-    put_leading_digits(out, uint32_t(x), count, false);
-    return;
-  }
-  uint32_t low;
-  const uint32_t high = div_chunk64(x, &low);
-  put_leading_digits(out, high, count - kChunkDigits, true);
-  put_chunk(out + count - kChunkDigits, low);
-}
-
-// Writes the `count` digits (19 to 21) of hi * 2^64 + lo < 10^count.
-inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
-  // Long division by 10^9 in 32-bit steps: hi < 2^7, so every partial
-  // dividend stays below 10^9 * 2^32.
-  uint32_t r;
-  const uint64_t t = hi << 32 | lo >> 32;
-  const uint32_t q1 = div_chunk64(t, &r);
-  uint32_t c0;
-  const uint32_t q0 = div_chunk64(uint64_t{r} << 32 | uint32_t(lo), &c0);
-  uint32_t c1;
-  const uint32_t top = div_chunk64(uint64_t{q1} << 32 | q0, &c1);
-  put_leading_digits(out, top, count - 2 * kChunkDigits, true);
-  put_chunk(out + count - 2 * kChunkDigits, c1);
-  put_chunk(out + count - kChunkDigits, c0);
-}
-
-// Called only where the ABI has the wide multiply (kWideMultiply): on i386
-// the limb loops are quicker.
-[[maybe_unused, gnu::always_inline]] inline bool short_kernel(
-    uint64_t m, int32_t e2, int count, MagRound dir, char *out,
-    RoundedDigits *result, int32_t exponent) {
-  if (exponent == kExponentUnknown) {
-    exponent = fast_decimal_exponent_normalised(m, e2);
-    if (exponent == kExponentUnknown) return false;
-  }
-  const int32_t k = count - exponent;
-  if (k < kPow10MinExp || k > kPow10MaxExp) return false;
-  const TruncatedPow10<kShortPow10Limbs> entry =
-      power_of_ten<kShortPow10Limbs>(k);
-  const uint64_t p_lo = uint64_t{entry.p[1]} << 32 | entry.p[0];
-  const uint64_t p_hi = uint64_t{entry.p[3]} << 32 | entry.p[2];
-  const U128 low = mul_64x64(m, p_lo), high = mul_64x64(m, p_hi);
-  uint64_t w[3];
-  w[0] = low.lo;
-  w[1] = low.hi + high.lo;
-  w[2] = high.hi + (w[1] < low.hi ? 1 : 0);
-  // v * 10^k = w * 2^-point; the integer part is below 10^count (the power
-  // is truncated and v < 10^exponent), so below 2^64 up to 19 digits and
-  // 2^70 up to 21.
-  const int point = -(e2 + entry.q);
-  if (point < 64 || point >= 192) return false;
-  const uint64_t fraction = bits64(w, point - 64);
-  uint64_t lo = bits64(w, point);
-  const uint64_t hi = point < 128 ? bits64(w, point + 64) : 0;
-  // A product just short of 10^(count-1) has a digit too few.
-  if (count < 20 ? lo < kPow10U64[count - 1]
-                 : below_u128(hi, lo, kPow10U128[count - 20]))
-    return false;
-
-  // One decision for exact and truncated powers alike, without a branch on
-  // which (about half of everyday values meet an exact power): with an
-  // exact power the bits below the window are the rest of the value; with
-  // a truncated one the true fraction lies in [fraction, fraction + slack)
-  // and only a boundary inside that interval leaves the digits undecided.
-  const int below = point - 64;
-  const bool sticky =
-      below >= 64 ? (w[0] != 0 || (w[1] << 1 << (127 - below)) != 0)
-                  : (w[0] << 1 << (63 - below)) != 0;
-  // The same 128-bit powers as EighteenWidth and ShortWidth, so their bounds.
-  const uint64_t slack = count <= EighteenWidth::kMaxDigits
-                             ? EighteenWidth::kSlack
-                             : ShortWidth::kSlack;
-  bool round_up, near_boundary;
-  switch (dir) {
-    case MagRound::nearest_even:
-      // Undecided for (half - slack, half], where the truncation may hide a
-      // crossing of the half or a tie.
-      near_boundary = fraction - (kHalf - slack + 1) < slack;
-      round_up = fraction > kHalf ||
-                 (fraction == kHalf && (sticky || (lo & 1) != 0));
-      break;
-    case MagRound::away:
-      near_boundary = fraction < slack;  // it may be exactly zero
-      round_up = fraction != 0 || sticky;
-      break;
-    default:
-      near_boundary = false;
-      round_up = false;
-      break;
-  }
-  // Close to the next unit the digits themselves may be one short.
-  near_boundary |= fraction > ~uint64_t{0} - slack;
-  if (near_boundary && !entry.exact) return false;
-
-  result->decimal_exponent = exponent;
-  result->carry = false;
-  if (count < 20) {
-    lo += round_up ? 1 : 0;
-    if (lo == kPow10U64[count]) {  // 99...9 rounded up: "10...0"
-      out[0] = '1';
-      memset(out + 1, '0', size_t(count - 1));
-      result->carry = true;
-    } else if (count <= 18) {
-      put_u64_digits(out, lo, count);
-    } else {
-      put_u128_digits(out, 0, lo, count);
-    }
-  } else {
-    const uint64_t rounded = lo + (round_up ? 1 : 0);
-    const uint64_t rounded_hi = hi + (rounded < lo ? 1 : 0);
-    const U128 limit = kPow10U128[count - 19];
-    if (rounded == limit.lo && rounded_hi == limit.hi) {
-      out[0] = '1';
-      memset(out + 1, '0', size_t(count - 1));
-      result->carry = true;
-    } else {
-      put_u128_digits(out, rounded_hi, rounded, count);
-    }
-  }
   return true;
 }
 
@@ -371,28 +214,45 @@ int at_least_pow10_near(uint64_t m, int32_t p) {
   return clear ? 1 : -1;  // v >= (P6 + 3) * 2^q6 > 10^p, or undecided
 }
 
+// Out of line: rarely needed, and it keeps the first try's code compact.
+bool deep_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
+                       char *out, RoundedDigits *result, int32_t dexp) {
+  return scaled_round_digits<DeepWidth>(m, e2, count, dir, out, result, dexp);
+}
+
 bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
                        char *out, RoundedDigits *result, int32_t dexp) {
   const int lead_zeros = __builtin_clzll(m);
   m <<= lead_zeros;
   e2 -= lead_zeros;
+  bool decided;
   if (count <= kShortDigits) {
     // The kernel in 64-bit words where the ABI multiplies them; on i386 its
     // 64-bit shifts and compositions cost more than the limb loops save.
     if constexpr (kWideMultiply) {
-      return short_kernel(m, e2, count, dir, out, result, dexp);
+      decided = short_kernel(m, e2, count, dir, out, result, dexp);
     } else {
       if (count <= NineWidth::kMaxDigits)
-        return scaled_round_digits<NineWidth>(m, e2, count, dir, out, result,
-                                              dexp);
-      if (count <= EighteenWidth::kMaxDigits)
-        return scaled_round_digits<EighteenWidth>(m, e2, count, dir, out,
+        decided = scaled_round_digits<NineWidth>(m, e2, count, dir, out,
+                                                 result, dexp);
+      else if (count <= EighteenWidth::kMaxDigits)
+        decided = scaled_round_digits<EighteenWidth>(m, e2, count, dir, out,
+                                                     result, dexp);
+      else
+        decided = scaled_round_digits<ShortWidth>(m, e2, count, dir, out,
                                                   result, dexp);
-      return scaled_round_digits<ShortWidth>(m, e2, count, dir, out, result,
-                                             dexp);
     }
+  } else {
+#if QEFGCVT_WIDE_MULTIPLY
+    decided = long_kernel(m, e2, count, dir, out, result, dexp);
+#else
+    decided =
+        scaled_round_digits<LongWidth>(m, e2, count, dir, out, result, dexp);
+#endif
   }
-  return scaled_round_digits<LongWidth>(m, e2, count, dir, out, result, dexp);
+  if (decided) [[likely]]
+    return true;
+  return deep_round_digits(m, e2, count, dir, out, result, dexp);
 }
 
 }  // namespace qefgcvt_detail

@@ -152,9 +152,11 @@ int at_least_pow10_near(uint64_t m, int32_t p);
   const TruncatedPow10<2> power = power_of_ten<2>(p);
   const uint64_t top = uint64_t{power.p[1]} << 32 | power.p[0];
   const bool same_binade = e2 == power.q;
-  const bool near = same_binade && !power.exact && m - top < 4;
+  // Whether the top 64 bits are the whole power matters only when near
+  // (the flag tests the dropped limbs).
+  const bool near = same_binade && m - top < 4;
   if (near) [[unlikely]]
-    return at_least_pow10_near(m, p);
+    return power.exact ? (m >= top ? 1 : 0) : at_least_pow10_near(m, p);
   return (e2 > power.q) | (same_binade & (m >= top)) ? 1 : 0;
 }
 
@@ -184,6 +186,22 @@ static_assert(kPow10MinExp <= floor_log10_pow2(kLdblMinE2) + 1 &&
 // to kFastMaxDigits, the 192-bit one.
 inline constexpr int kShortDigits = 21;
 
+// log2 of the deep window's slack in units of 2^-128 of the last digit for n
+// digits: at least 1 + 10^n 2^-61 (the scaling's error plus the window's
+// truncation).  2^s with s = max(1, ceil(n log2 10) - 60) is: for
+// 10^n 2^-61 >= 1 it is at least 2 * 10^n 2^-61, else 2.  217706 / 2^16
+// exceeds log2 10 (by under 2^-18), so the quotient below is at least the
+// ceiling; at 40 digits s = 73.
+inline int deep_slack_bits(int count) {
+  constexpr int kLog2Of10Q16 = 217706;
+  constexpr int kQ16 = 1 << 16;
+  const int s = (count * kLog2Of10Q16 + kQ16 - 1) / kQ16 - 60;
+  return s > 1 ? s : 1;
+}
+static_assert(217706.0 / 65536 > 3.321928094887362 &&
+                  217706.0 / 65536 < 3.321928094887362 + 1.0 / (1 << 18),
+              "log2 10 rounded up");
+
 // round_digits() for 1 <= count <= kFastMaxDigits, when the approximation
 // decides the rounding.  Returns false, having written nothing reliable,
 // when the value lies too close to a rounding boundary to tell; the exact
@@ -192,6 +210,14 @@ inline constexpr int kShortDigits = 21;
 bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
                        char *out, RoundedDigits *result,
                        int32_t dexp = kExponentUnknown);
+
+// The second try of fast_round_digits(), for m in [2^63, 2^64): the
+// 192-bit power with a 128-bit fraction window, for a value the first try
+// left undecided.
+[[gnu::noinline]] bool deep_round_digits(uint64_t m, int32_t e2, int count,
+                                         MagRound dir, char *out,
+                                         RoundedDigits *result,
+                                         int32_t dexp = kExponentUnknown);
 
 }  // namespace qefgcvt_detail
 

@@ -38,9 +38,10 @@ inline constexpr int kPow10Count =
 extern const Pow10Entry kPow10Table[kPow10Count];
 
 // The powers that values of everyday magnitudes meet with up to 21 digits
-// (k = n - d for 1e-40 < v < 1e48), stored whole at 128 bits so that the
-// most common conversions skip the rebuilding multiplication.
-inline constexpr int kShortPow10Limbs = 4;
+// (k = n - d for 1e-40 < v < 1e48; up to 40 digits for 1e-30 < v < 1e40),
+// stored whole at 192 bits so that the most common conversions skip the
+// rebuilding multiplication; the narrower widths take the top limbs.
+inline constexpr int kShortPow10Limbs = 6;
 inline constexpr int kShortPow10MinExp = -48;
 inline constexpr int kShortPow10MaxExp = 80;
 inline constexpr int kShortPow10Count =

@@ -10,6 +10,7 @@
 extern "C" QEFGCVT_API int qecvt_r(long double value, int ndigit, int *decpt,
                                    int *sign, char *buf, size_t len) noexcept {
   using namespace qefgcvt_detail;
+  const unsigned rc = entry_rounding_control();
   if (bad_arguments(decpt, sign, buf, len)) return kNoFit;
   const LdblValue v = classify_ldbl(&value);
   *sign = v.negative ? 1 : 0;
@@ -35,6 +36,6 @@ extern "C" QEFGCVT_API int qecvt_r(long double value, int ndigit, int *decpt,
   }
   // Rounded once at the position that fits; a carry keeps the count
   // ("10" for 9.99 with two digits) and moves the point.
-  *decpt = write_significant(v, want < room ? want : room, buf);
+  *decpt = write_significant(v, want < room ? want : room, buf, rc);
   return want <= room ? kOk : kNoFit;
 }

@@ -17,6 +17,7 @@
 extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
                                    int *sign, char *buf, size_t len) noexcept {
   using namespace qefgcvt_detail;
+  const unsigned rc = entry_rounding_control();
   if (bad_arguments(decpt, sign, buf, len)) return kNoFit;
   const LdblValue v = classify_ldbl(&value);
   *sign = v.negative ? 1 : 0;
@@ -25,10 +26,14 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
 
   const int64_t places = ndigit < 1 - INT_MAX ? 1 - INT_MAX : ndigit;
   const uint64_t room = uint64_t(len - 1);
-  const uint64_t zero_text = 1 + uint64_t(places > 0 ? places : 0);
+  // "0" and the places, when R is 0 (written only then: i386 pays for
+  // 64-bit arithmetic done ahead).
+  auto zero_text = [places] {
+    return 1 + uint64_t(places > 0 ? places : 0);
+  };
   if (v.kind == LdblKind::zero) {
     *decpt = 1;
-    return write_zeros(zero_text, room, buf);
+    return write_zeros(zero_text(), room, buf);
   }
 
   const int32_t dexp = decimal_exponent(v.m, v.e2);
@@ -37,15 +42,15 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
     // |value| * 10^places < 1: R is 0 or, rounding up, 1.
     bool one;
     if (count < 0) {  // below 0.1: only rounding away reaches 1
-      one = current_magnitude_rounding(v.negative) == MagRound::away;
+      one = magnitude_rounding(rc, v.negative) == MagRound::away;
     } else {
-      one = round_digits(v.m, v.e2, 0, current_magnitude_rounding(v.negative),
+      one = round_digits(v.m, v.e2, 0, magnitude_rounding(rc, v.negative),
                          buf)
                 .carry;
     }
     if (!one) {
       *decpt = 1;
-      return write_zeros(zero_text, room, buf);
+      return write_zeros(zero_text(), room, buf);
     }
     *decpt = int(1 - places);
     if (room == 0) {
@@ -62,11 +67,10 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
     *decpt = dexp;
     return kNoFit;
   }
-  if (uint64_t(count) > room) {
-    *decpt = write_significant(v, room, buf, dexp);
-    return kNoFit;
-  }
-  *decpt = write_significant(v, uint64_t(count), buf, dexp);
+  // One call for both cases: the significant digits are inlined there.
+  const bool fits = uint64_t(count) <= room;
+  *decpt = write_significant(v, fits ? uint64_t(count) : room, buf, rc, dexp);
+  if (!fits) return kNoFit;
   if (*decpt == dexp) return kOk;
   // A carry made R = 10^count: one more digit, if it fits.
   if (uint64_t(count) == room) return kNoFit;

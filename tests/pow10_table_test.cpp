@@ -8,6 +8,7 @@
 #include "../src/decimal_digits.h"
 #include "../src/fast_digits.h"
 #include "../src/pow10_table.h"
+#include "../src/short_kernel.h"
 
 namespace {
 
@@ -36,12 +37,16 @@ TEST(Pow10Facts, Log10OfEveryPowerOfTwo) {
 }
 
 // p * 2^q against 10^k: p must fall short, by less than `units` units.
+// Rebuilt powers (truncated_pow10) over the whole range, or those the
+// widths take (power_of_ten: the direct table's top limbs where it has
+// them) with `direct`.
 template <int Limbs>
-void check_rebuilt_powers(int units) {
+void check_rebuilt_powers(int units, bool direct = false) {
   mpz_t exact, approx, difference;
   mpz_inits(exact, approx, difference, nullptr);
   for (int k = kPow10MinExp; k <= kPow10MaxExp; ++k) {
-    const TruncatedPow10<Limbs> power = truncated_pow10<Limbs>(k);
+    const TruncatedPow10<Limbs> power =
+        direct ? power_of_ten<Limbs>(k) : truncated_pow10<Limbs>(k);
     mpz_set_ui(approx, 0);
     for (int limb = Limbs - 1; limb >= 0; --limb) {
       mpz_mul_2exp(approx, approx, 32);
@@ -76,6 +81,52 @@ TEST(Pow10Facts, EveryRebuiltPowerFallsShortByLessThanItsBound) {
   check_rebuilt_powers<4>(4);
   check_rebuilt_powers<3>(4);
   check_rebuilt_powers<2>(4);
+}
+
+// The direct entries are short by under one unit, and by under one more
+// for the limbs a narrower width drops: within the same bounds.
+TEST(Pow10Facts, EveryPowerAWidthTakesFallsShortByLessThanItsBound) {
+  check_rebuilt_powers<6>(3, true);
+  check_rebuilt_powers<4>(4, true);
+  check_rebuilt_powers<3>(4, true);
+  check_rebuilt_powers<2>(4, true);
+}
+
+#if QEFGCVT_WIDE_MULTIPLY
+// The long kernel's powers in words are the limb path's, bit for bit.
+TEST(Pow10Facts, PowersInWordsMatchThePowersInLimbs) {
+  for (int k = kPow10MinExp; k <= kPow10MaxExp; ++k) {
+    const Pow10 limbs = power_of_ten<kPow10Limbs>(k);
+    const Pow10Words words = pow10_words(k);
+    for (int i = 0; i < 3; ++i) {
+      const uint64_t word = uint64_t{limbs.p[2 * i + 1]} << 32 | limbs.p[2 * i];
+      ASSERT_EQ(words.p[i], word) << "10^" << k << " word " << i;
+    }
+    ASSERT_EQ(words.q, limbs.q) << "10^" << k;
+    ASSERT_EQ(words.exact, limbs.exact) << "10^" << k;
+  }
+}
+#endif
+
+// The deep window's slack, 2^s units of 2^-128 of the last digit, covers
+// the 192-bit scaling's error (under 10^n * 2^(3 - 192) of the digit) plus
+// the window's own unit: 2^(s + 61) >= 10^n + 2^61 for every digit count.
+TEST(Pow10Facts, DeepSlackCoversTheScalingError) {
+  mpz_t slack, bound, unit;
+  mpz_inits(slack, bound, unit, nullptr);
+  mpz_set_ui(unit, 0);
+  mpz_setbit(unit, 61);
+  for (int n = 1; n <= kFastMaxDigits; ++n) {
+    const int s = deep_slack_bits(n);
+    ASSERT_GE(s, 1);
+    ASSERT_LT(s, 128);
+    mpz_set_ui(slack, 0);
+    mpz_setbit(slack, static_cast<mp_bitcnt_t>(s + 61));
+    mpz_ui_pow_ui(bound, 10, static_cast<unsigned long>(n));
+    mpz_add(bound, bound, unit);
+    EXPECT_GE(mpz_cmp(slack, bound), 0) << n << " digits";
+  }
+  mpz_clears(slack, bound, unit, nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,526 @@
+// The fast path's widths and its x86_64 short kernel, kept in a header so
+// that the entry points can inline the kernel: called through
+// fast_round_digits() the everyday conversion paid about forty instructions
+// in the call, its argument checks and a result passed through memory.
+#ifndef QEFGCVT_SRC_SHORT_KERNEL_H
+#define QEFGCVT_SRC_SHORT_KERNEL_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "bignum.h"
+#include "decimal_digits.h"
+#include "fast_digits.h"
+#include "rounding_mode.h"
+
+namespace qefgcvt_detail {
+
+inline constexpr uint64_t kFractionHalf = uint64_t{1} << 63;
+
+// One width of the path: powers of PowLimbs limbs for up to MaxDigits digits,
+// the scaled value's integer part in IntLimbs limbs.
+// The error of the 64-bit fraction window below the point, in units of
+// 2^-64 of the last digit (the scaling's, see above, plus one for the
+// window's own truncation, rounded up to a power of two), is 2^SlackBits.
+// A deep width reads a 128-bit window instead, with a slack that follows
+// the digit count (deep_slack_bits).
+template <int PowLimbs, int MaxDigits, int IntLimbs, int SlackBits,
+          bool Deep = false>
+struct Width {
+  static constexpr int kPowLimbs = PowLimbs;
+  static constexpr int kMaxDigits = MaxDigits;
+  static constexpr int kIntLimbs = IntLimbs;
+  static constexpr int kProductLimbs = PowLimbs + 2;  // times 64 bits
+  static constexpr uint64_t kSlack = uint64_t{1} << SlackBits;
+  static constexpr bool kDeep = Deep;
+};
+
+// Up to 9 digits: 10^9 < 2^29.9 fits one limb; 10^9 * 2^(3 - 96) < 2^-63.1
+// of the last digit, 1.9 units: 2^2.
+using NineWidth = Width<3, 9, 1, 2>;
+// Up to 18 digits: 10^18 < 2^59.8 fits two limbs; 10^18 * 2^(3 - 128) <
+// 2^-65.2 of the last digit, under a unit: 2^2.
+using EighteenWidth = Width<4, 18, 2, 2>;
+// 10^21 < 2^69.8 needs three limbs; 10^21 * 2^(3 - 128) < 2^-55.2 of the
+// last digit, 2^8.8 units: 2^10.
+using ShortWidth = Width<4, kShortDigits, 3, 10>;
+// 10^40 < 2^132.9 needs five limbs; 10^40 * 2^(3 - 192) < 2^-56.1 of the
+// last digit, 2^7.9 units: 2^9.
+using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
+
+// x / 100 for x < 10^4: 5243 = ceil(2^19 / 100) exceeds 2^19 / 100 by
+// 0.12, which adds under x * 0.12 / 2^19 < 1 / 100 for x < 43690.
+constexpr uint32_t div100(uint32_t x) { return (x * 5243u) >> 19; }
+// x / 10^4 for any 32-bit x: M = ceil(2^45 / 10^4) = 3518437209 exceeds
+// 2^45 / 10^4 by 1168 / 10^4, which adds under x * 1168 / 2^45 / 10^4 <
+// 1 / 10^4 for x < 2^45 / 1168 (3e10).
+constexpr uint32_t div10000(uint32_t x) {
+  return uint32_t((uint64_t{x} * 3518437209u) >> 45);
+}
+static_assert(3518437209u == (uint64_t{1} << 45) / 10000 + 1);
+constexpr bool div100_exact() {
+  for (uint32_t x = 0; x < 10000; ++x)
+    if (div100(x) != x / 100) return false;
+  return true;
+}
+static_assert(div100_exact());
+
+// The four digits of x < 10^4 as a little-endian word, first digit lowest:
+// 32-bit arithmetic only, which i386 does in one register.
+inline uint32_t ascii4(uint32_t x) {
+  const uint32_t high = div100(x), low = x - 100 * high;
+  uint16_t a, b;
+  memcpy(&a, kDigitPairs + 2 * high, 2);
+  memcpy(&b, kDigitPairs + 2 * low, 2);
+  return uint32_t{a} | uint32_t{b} << 16;
+}
+
+// The eight digits of x < 10^8, leading zeros included: one word from
+// ascii8() where registers are 64 bits, two from ascii4() on i386.
+inline void put_eight(char *out, uint32_t x) {
+  if constexpr (kWideMultiply) {
+    const uint64_t digits = ascii8(x);
+    memcpy(out, &digits, sizeof digits);
+  } else {
+    const uint32_t high = div10000(x);
+    const uint32_t head = ascii4(high), tail = ascii4(x - 10000 * high);
+    memcpy(out, &head, 4);
+    memcpy(out + 4, &tail, 4);
+  }
+}
+
+// The nine digits of x < 10^9, leading zeros included.
+inline void put_nine(char *out, uint32_t x) {
+  constexpr uint32_t kTop = 100000000u;  // 10^8
+  const uint32_t first = x / kTop;
+  out[0] = char('0' + first);
+  put_eight(out + 1, x - first * kTop);
+}
+
+// The n <= 4 digits of x < 10^n, by pairs.
+[[gnu::always_inline]] inline void put_short_digits(char *out, uint32_t x,
+                                                    int n) {
+  const uint32_t high = div100(x), low = x - 100 * high;
+  if (n > 2) {
+    if (n == 4)
+      memcpy(out, kDigitPairs + 2 * high, 2);
+    else
+      out[0] = char('0' + high);
+    out += n - 2;
+  }
+  if (n == 1)
+    out[0] = char('0' + low);
+  else
+    memcpy(out, kDigitPairs + 2 * low, 2);
+}
+
+// The n <= 9 digits of x < 10^n.  Five to eight: on x86_64 the last n
+// bytes of the eight-digit word, stored as eight bytes when `room` says
+// nine bytes follow (the bytes past n are overwritten afterwards), else as
+// two overlapping four-byte stores; on i386 the last four digits as one
+// word and the rest by pairs, in 32-bit arithmetic.
+[[gnu::always_inline]] inline void put_leading_digits(char *out, uint32_t x,
+                                                      int n, bool room) {
+  if (n <= 4) {
+    put_short_digits(out, x, n);
+    return;
+  }
+  if (n == kChunkDigits) {
+    put_nine(out, x);
+    return;
+  }
+  if constexpr (kWideMultiply) {
+    const uint64_t digits = ascii8(x) >> (8 * (8 - n));
+    if (room) {
+      memcpy(out, &digits, sizeof digits);
+      return;
+    }
+    const uint32_t head = uint32_t(digits);
+    const uint32_t tail = uint32_t(digits >> (8 * (n - 4)));
+    memcpy(out, &head, 4);
+    memcpy(out + n - 4, &tail, 4);
+  } else {
+    const uint32_t high = div10000(x);
+    const uint32_t tail = ascii4(x - 10000 * high);
+    put_short_digits(out, high, n - 4);
+    memcpy(out + n - 4, &tail, 4);
+  }
+}
+
+// The short kernel: up to kShortDigits digits from a 128-bit power (direct
+// for everyday magnitudes, else rebuilt; short by under four units either
+// way, as the slacks above allow), in 64-bit words and straight-line code.
+
+// Bits [s, s + 64) of w[0] + w[1] 2^64 + w[2] 2^128, for 0 <= s < 192.
+inline uint64_t bits64(const uint64_t *w, int s) {
+  const int word = s >> 6;
+  const unsigned shift = unsigned(s & 63);
+  const uint64_t lo = w[word];
+  const uint64_t hi = word < 2 ? w[word + 1] : 0;
+  // The upper word moves by 64 - shift in two steps (64 when shift is 0).
+  return lo >> shift | hi << 1 << (63 - shift);
+}
+
+// 10^i for i <= 19.
+inline constexpr uint64_t kPow10U64[20] = {
+    1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u,
+    100000000u, 1000000000u, 10000000000u, 100000000000u,
+    1000000000000u, 10000000000000u, 100000000000000u,
+    1000000000000000u, 10000000000000000u, 100000000000000000u,
+    1000000000000000000u, 10000000000000000000u};
+static_assert(kPow10U64[19] == pow_u64(10, 19));
+
+// 10^19, 10^20, 10^21 as {low, high} 64-bit words.
+inline constexpr U128 kPow10U128[3] = {{10000000000000000000u, 0},
+                                {0x6bc75e2d63100000u, 5},
+                                {0x35c9adc5dea00000u, 0x36}};
+
+inline bool below_u128(uint64_t hi, uint64_t lo, U128 limit) {
+  return hi < limit.hi || (hi == limit.hi && lo < limit.lo);
+}
+
+// Writes the `count` digits of x < 10^count, for count <= 18.
+inline void put_u64_digits(char *out, uint64_t x, int count) {
+  if (count <= kChunkDigits) {
+    put_leading_digits(out, uint32_t(x), count, false);
+    return;
+  }
+  uint32_t low;
+  const uint32_t high = div_chunk64(x, &low);
+  put_leading_digits(out, high, count - kChunkDigits, true);
+  put_nine(out + count - kChunkDigits, low);
+}
+
+// Writes the 19 digits of x < 10^19 (x86_64: a 64-bit division by a
+// constant is a multiplication there): two divisions by 10^9 in a row
+// rather than put_u128_digits()'s three, the last digit's chain being the
+// conversion's.
+inline void put_u64_19_digits(char *out, uint64_t x) {
+  const uint64_t upper = x / kChunkBase;  // below 10^10
+  const uint32_t low = uint32_t(x - upper * kChunkBase);
+  const uint32_t first = uint32_t(upper / kChunkBase);  // below 10
+  const uint32_t middle = uint32_t(upper - uint64_t{first} * kChunkBase);
+  out[0] = char('0' + first);
+  put_nine(out + 1, middle);
+  put_nine(out + 1 + kChunkDigits, low);
+}
+
+// Writes the `count` digits (19 to 21) of hi * 2^64 + lo < 10^count.
+inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
+  // Long division by 10^9 in 32-bit steps: hi < 2^7, so every partial
+  // dividend stays below 10^9 * 2^32.
+  uint32_t r;
+  const uint64_t t = hi << 32 | lo >> 32;
+  const uint32_t q1 = div_chunk64(t, &r);
+  uint32_t c0;
+  const uint32_t q0 = div_chunk64(uint64_t{r} << 32 | uint32_t(lo), &c0);
+  uint32_t c1;
+  const uint32_t top = div_chunk64(uint64_t{q1} << 32 | q0, &c1);
+  put_leading_digits(out, top, count - 2 * kChunkDigits, true);
+  put_nine(out + count - 2 * kChunkDigits, c1);
+  put_nine(out + count - kChunkDigits, c0);
+}
+
+// Called only where the ABI has the wide multiply (kWideMultiply): on i386
+// the limb loops are quicker.
+[[maybe_unused, gnu::always_inline]] inline bool short_kernel(
+    uint64_t m, int32_t e2, int count, MagRound dir, char *out,
+    RoundedDigits *result, int32_t exponent) {
+  // An unknown exponent is taken from the binary one, v in [2^(e2+63),
+  // 2^(e2+64)): that of 2^(e2+63) or one more.  The product itself tells
+  // which, without comparing v with a power of ten first, which would
+  // put a second table load and its comparison ahead of the multiply.
+  bool guessed = exponent == kExponentUnknown;
+  if (guessed) exponent = floor_log10_pow2(e2 + 63) + 1;
+  TruncatedPow10<4> entry;
+  uint64_t w[3], fraction, lo, hi;
+  int point;
+  for (;;) {  // at most twice
+    const int32_t k = count - exponent;
+    if (k < kPow10MinExp || k > kPow10MaxExp) return false;
+    entry = power_of_ten<4>(k);
+    const uint64_t p_lo = uint64_t{entry.p[1]} << 32 | entry.p[0];
+    const uint64_t p_hi = uint64_t{entry.p[3]} << 32 | entry.p[2];
+    const U128 low = mul_64x64(m, p_lo), high = mul_64x64(m, p_hi);
+    w[0] = low.lo;
+    w[1] = low.hi + high.lo;
+    w[2] = high.hi + (w[1] < low.hi ? 1 : 0);
+    // v * 10^k = w * 2^-point; the integer part is below 10^count with the
+    // exponent known (the power is truncated and v < 10^exponent), below
+    // 2 * 10^count with it guessed (v < 2^(e2+64) <= 2 * 10^exponent): so
+    // below 2^65 up to 19 digits and 2^71 up to 21.
+    point = -(e2 + entry.q);
+    if (point < 64 || point >= 192) return false;
+    fraction = bits64(w, point - 64);
+    lo = bits64(w, point);
+    hi = point < 128 ? bits64(w, point + 64) : 0;
+    // The truncated product reaching 10^count means v does reach
+    // 10^exponent: one digit more before the point.  A v at or above it
+    // whose product falls just short is left undecided below (its fraction
+    // lies within the slack of the next unit), never wrong.
+    if (!guessed || (count < 19 ? lo < kPow10U64[count]
+                                : below_u128(hi, lo, kPow10U128[count - 19])))
+      break;
+    ++exponent;
+    guessed = false;
+  }
+  // A product just short of 10^(count-1) has a digit too few.
+  if (count < 20 ? lo < kPow10U64[count - 1]
+                 : below_u128(hi, lo, kPow10U128[count - 20]))
+    return false;
+
+  // One decision for exact and truncated powers alike, without a branch on
+  // which (about half of everyday values meet an exact power): with an
+  // exact power the bits below the window are the rest of the value; with
+  // a truncated one the true fraction lies in [fraction, fraction + slack)
+  // and only a boundary inside that interval leaves the digits undecided.
+  const int below = point - 64;
+  const bool sticky =
+      below >= 64 ? (w[0] != 0 || (w[1] << 1 << (127 - below)) != 0)
+                  : (w[0] << 1 << (63 - below)) != 0;
+  // The same 128-bit powers as EighteenWidth and ShortWidth, so their bounds.
+  const uint64_t slack = count <= EighteenWidth::kMaxDigits
+                             ? EighteenWidth::kSlack
+                             : ShortWidth::kSlack;
+  bool round_up, near_boundary;
+  switch (dir) {
+    case MagRound::nearest_even:
+      // Undecided for (half - slack, half], where the truncation may hide a
+      // crossing of the half or a tie.
+      near_boundary = fraction - (kFractionHalf - slack + 1) < slack;
+      round_up = fraction > kFractionHalf ||
+                 (fraction == kFractionHalf && (sticky || (lo & 1) != 0));
+      break;
+    case MagRound::away:
+      near_boundary = fraction < slack;  // it may be exactly zero
+      round_up = fraction != 0 || sticky;
+      break;
+    default:
+      near_boundary = false;
+      round_up = false;
+      break;
+  }
+  // Close to the next unit the digits themselves may be one short.
+  near_boundary |= fraction > ~uint64_t{0} - slack;
+  if (near_boundary && !entry.exact) return false;
+
+  result->decimal_exponent = exponent;
+  result->carry = false;
+  if (count < 20) {
+    lo += round_up ? 1 : 0;
+    if (lo == kPow10U64[count]) {  // 99...9 rounded up: "10...0"
+      out[0] = '1';
+      memset(out + 1, '0', size_t(count - 1));
+      result->carry = true;
+    } else if (count <= 18) {
+      put_u64_digits(out, lo, count);
+    } else {
+      put_u64_19_digits(out, lo);
+    }
+  } else {
+    const uint64_t rounded = lo + (round_up ? 1 : 0);
+    const uint64_t rounded_hi = hi + (rounded < lo ? 1 : 0);
+    const U128 limit = kPow10U128[count - 19];
+    if (rounded == limit.lo && rounded_hi == limit.hi) {
+      out[0] = '1';
+      memset(out + 1, '0', size_t(count - 1));
+      result->carry = true;
+    } else {
+      put_u128_digits(out, rounded_hi, rounded, count);
+    }
+  }
+  return true;
+}
+
+#if QEFGCVT_WIDE_MULTIPLY
+// The long kernel: 22 to kFastMaxDigits digits from the 192-bit power in
+// 64-bit words, as LongWidth computes them from 32-bit limbs (the same
+// power, product and decisions, so the same slack), with the integer part
+// split by 10^19 through a reciprocal instead of limb-wise division by 10^9.
+
+// 10^19, the largest power of ten in a word; its top bit is set, so it is
+// its own normalised divisor.
+inline constexpr uint64_t kPow10Word = 10000000000000000000u;
+static_assert(kPow10Word >> 63 == 1 && kPow10Word == kPow10U64[19]);
+__extension__ typedef unsigned __int128 WideWord;
+// floor((2^128 - 1) / 10^19) - 2^64, the 2-by-1 reciprocal of 10^19.
+inline constexpr uint64_t kPow10WordRecip =
+    uint64_t(~WideWord{0} / kPow10Word - (WideWord{1} << 64));
+
+// (hi * 2^64 + lo) / 10^19 with the remainder in *rem, for hi < 10^19:
+// Moller & Granlund's algorithm 4, as div_chunk() for 10^9.
+inline uint64_t div_pow10_word(uint64_t hi, uint64_t lo, uint64_t *rem) {
+  const WideWord q =
+      WideWord{kPow10WordRecip} * hi + (WideWord{hi} << 64 | lo);
+  uint64_t q1 = uint64_t(q >> 64) + 1;
+  const uint64_t q0 = uint64_t(q);
+  uint64_t r = lo - q1 * kPow10Word;
+  // Taken about half the time at random: a mask, not a branch.
+  const uint64_t back = 0 - uint64_t(r > q0);
+  q1 += back;
+  r += back & kPow10Word;
+  if (r >= kPow10Word) [[unlikely]] {
+    ++q1;
+    r -= kPow10Word;
+  }
+  *rem = r;
+  return q1;
+}
+
+// 10^k as p * 2^q, p in [2^191, 2^192) in three words: the same truncated
+// power as power_of_ten<6>(k) (a test compares every k), direct where the
+// short table has it, else rebuilt from the table entry by one
+// multiplication of words instead of limbs.
+struct Pow10Words {
+  uint64_t p[3];
+  int32_t q;
+  bool exact;
+};
+inline Pow10Words pow10_words(int32_t k) {
+  Pow10Words result;
+  if (k >= kShortPow10MinExp && k <= kShortPow10MaxExp) {
+    // The direct entry, whole.
+    static_assert(kShortPow10Limbs == kPow10Limbs);
+    const ShortPow10Entry &entry = kShortPow10Table[k - kShortPow10MinExp];
+    for (int i = 0; i < 3; ++i)
+      result.p[i] = uint64_t{entry.p[2 * i + 1]} << 32 | entry.p[2 * i];
+    result.q = entry.q;
+    result.exact = entry.exact;
+    return result;
+  }
+  const int offset = k - kPow10MinExp;
+  const Pow10Entry &base = kPow10Table[offset / kPow10Stride];
+  const int r = offset % kPow10Stride;
+  uint64_t b[3];
+  for (int i = 0; i < 3; ++i)
+    b[i] = uint64_t{base.p[2 * i + 1]} << 32 | base.p[2 * i];
+  if (r == 0) {
+    for (int i = 0; i < 3; ++i) result.p[i] = b[i];
+    result.q = base.q;
+    result.exact = base.exact;
+    return result;
+  }
+  // b * 5^r in [5 * 2^191, 2^253): a non-zero top word of bit length
+  // 64 - c, the bits dropped below the 192 kept.
+  const uint64_t f = kPow5[r];
+  const U128 t0 = mul_64x64(b[0], f), t1 = mul_64x64(b[1], f),
+             t2 = mul_64x64(b[2], f);
+  uint64_t x[4];
+  x[0] = t0.lo;
+  WideWord acc = WideWord{t0.hi} + t1.lo;
+  x[1] = uint64_t(acc);
+  acc = (acc >> 64) + t1.hi + t2.lo;
+  x[2] = uint64_t(acc);
+  x[3] = t2.hi + uint64_t(acc >> 64);
+  const int c = __builtin_clzll(x[3]);
+  // Shifts by 64 - c in two steps (64 when c is 0).
+  for (int i = 0; i < 3; ++i)
+    result.p[i] = x[i] >> 1 >> (63 - c) | x[i + 1] << c;
+  result.q = base.q + r + (64 - c);
+  result.exact = base.exact && (x[0] << c) == 0;
+  return result;
+}
+
+[[gnu::always_inline]] inline bool long_kernel(uint64_t m, int32_t e2,
+                                               int count, MagRound dir,
+                                               char *out,
+                                               RoundedDigits *result,
+                                               int32_t exponent) {
+  if (exponent == kExponentUnknown) {
+    exponent = fast_decimal_exponent_normalised(m, e2);
+    if (exponent == kExponentUnknown) return false;
+  }
+  const int32_t k = count - exponent;
+  if (k < kPow10MinExp || k > kPow10MaxExp) return false;
+  const Pow10Words power = pow10_words(k);
+  const U128 t0 = mul_64x64(m, power.p[0]), t1 = mul_64x64(m, power.p[1]),
+             t2 = mul_64x64(m, power.p[2]);
+  // The 256-bit product, and zero words above it for the reads below (the
+  // highest reads bits up to point + 192 <= 448, word 7).
+  uint64_t w[8] = {};
+  w[0] = t0.lo;
+  WideWord acc = WideWord{t0.hi} + t1.lo;
+  w[1] = uint64_t(acc);
+  acc = (acc >> 64) + t1.hi + t2.lo;
+  w[2] = uint64_t(acc);
+  w[3] = t2.hi + uint64_t(acc >> 64);
+  // v * 10^k = w * 2^-point, its integer part below 10^count <= 10^40 <
+  // 2^133: three words.
+  const int point = -(e2 + power.q);
+  if (point < 64 || point > 256) return false;
+  auto bits = [&](int at) {
+    const int word = at >> 6;
+    const unsigned shift = unsigned(at & 63);
+    return w[word] >> shift | w[word + 1] << 1 << (63 - shift);
+  };
+  const uint64_t fraction = bits(point - 64);
+  const uint64_t i0 = bits(point), i1 = bits(point + 64),
+                 i2 = bits(point + 128);
+  // integer = Q * 10^19 + low: Q has the count - 19 leading digits (3 to
+  // 21), below 10^21 < 2^70; i2 < 2^5 is a valid first high word.
+  uint64_t r1, low;
+  const uint64_t q_hi = div_pow10_word(i2, i1, &r1);
+  const uint64_t q_lo = div_pow10_word(r1, i0, &low);
+  const int lead = count - 19;
+  // A product just short of 10^(count-1) has a digit too few.
+  if (lead < 20 ? q_lo < kPow10U64[lead - 1]
+                : below_u128(q_hi, q_lo, kPow10U128[lead - 20]))
+    return false;
+
+  const int below = point - 64;
+  bool sticky = (w[below >> 6] << 1 << (63 - (below & 63))) != 0;
+  for (int i = 0; i < (below >> 6); ++i) sticky |= w[i] != 0;
+  constexpr uint64_t slack = LongWidth::kSlack;
+  bool round_up, near_boundary;
+  switch (dir) {
+    case MagRound::nearest_even:
+      near_boundary = fraction - (kFractionHalf - slack + 1) < slack;
+      round_up = fraction > kFractionHalf ||
+                 (fraction == kFractionHalf && (sticky || (low & 1) != 0));
+      break;
+    case MagRound::away:
+      near_boundary = fraction < slack;  // it may be exactly zero
+      round_up = fraction != 0 || sticky;
+      break;
+    default:
+      near_boundary = false;
+      round_up = false;
+      break;
+  }
+  near_boundary |= fraction > ~uint64_t{0} - slack;
+  if (near_boundary && !power.exact) return false;
+
+  // Rounded in the words rather than in the text, which would read back
+  // the digits just stored.
+  result->decimal_exponent = exponent;
+  result->carry = false;
+  uint64_t rounded = low + (round_up ? 1 : 0);
+  uint64_t q_lo_rounded = q_lo, q_hi_rounded = q_hi;
+  if (rounded == kPow10Word) [[unlikely]] {
+    rounded = 0;
+    q_lo_rounded = q_lo + 1;
+    q_hi_rounded = q_hi + (q_lo_rounded == 0 ? 1 : 0);
+    const bool all_nines =
+        lead < 20 ? q_lo_rounded == kPow10U64[lead]
+                  : q_lo_rounded == kPow10U128[lead - 19].lo &&
+                        q_hi_rounded == kPow10U128[lead - 19].hi;
+    if (all_nines) {  // 99...9 rounded up: "10...0"
+      out[0] = '1';
+      memset(out + 1, '0', size_t(count - 1));
+      result->carry = true;
+      return true;
+    }
+  }
+  if (lead <= 18)
+    put_u64_digits(out, q_lo_rounded, lead);
+  else
+    put_u128_digits(out, q_hi_rounded, q_lo_rounded, lead);
+  put_u64_19_digits(out + lead, rounded);
+  return true;
+}
+#endif
+
+}  // namespace qefgcvt_detail
+
+#endif
