@@ -1,0 +1,431 @@
+// The exact engine's arithmetic, over either word size: the same algorithm
+// on 32-bit limbs (chunks of nine digits, the only choice on i386) or on
+// 64-bit words with 128-bit products (chunks of nineteen digits, x86_64),
+// which takes about four times fewer word operations for the same number.
+// Both produce the exact digits, so the result never depends on which one
+// ran; decimal_digits.cpp picks the ABI's, and a test runs both.
+#ifndef QEFGCVT_SRC_EXACT_ENGINE_H
+#define QEFGCVT_SRC_EXACT_ENGINE_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "bignum.h"
+#include "decimal_digits.h"
+#include "ldbl_bits.h"
+#include "pow5_table.h"
+#include "rounding_mode.h"
+
+namespace qefgcvt_detail {
+
+// 32-bit limbs, chunks of nine digits (10^9 is the largest power of ten
+// below 2^32).
+struct Limb32 {
+  using W = uint32_t;
+  static constexpr int kBits = 32;
+  static constexpr int kChunkDigits = qefgcvt_detail::kChunkDigits;  // 9
+  static constexpr W kChunkBase = qefgcvt_detail::kChunkBase;
+  static constexpr W kPow5Chunk = qefgcvt_detail::kPow5Chunk;  // 5^9
+  static constexpr int kPow5MaxExp = qefgcvt_detail::kPow5MaxExp;  // 13
+  static constexpr W kPow5Max = qefgcvt_detail::kPow5Max;
+  // a * b + c, the low word returned and the high one in *hi; it cannot
+  // overflow: (2^w - 1)^2 + 2^w - 1 < 2^2w.
+  static W mul_add(W a, W b, W c, W *hi) {
+    const uint64_t t = uint64_t{a} * b + c;
+    *hi = W(t >> 32);
+    return W(t);
+  }
+  static W div_chunk(W hi, W lo, W *rem) {
+    return qefgcvt_detail::div_chunk(hi, lo, rem);
+  }
+  static void put_chunk(char *p, W x) { qefgcvt_detail::put_chunk(p, x); }
+};
+
+#if QEFGCVT_WIDE_MULTIPLY
+// 64-bit words, chunks of nineteen digits: 10^19 is the largest power of
+// ten below 2^64.
+struct Limb64 {
+  using W = uint64_t;
+  __extension__ typedef unsigned __int128 U;
+  static constexpr int kBits = 64;
+  static constexpr int kChunkDigits = 19;
+  static constexpr W kChunkBase = pow_u64(10, kChunkDigits);
+  // 10^19 = 5^19 * 2^19: a fraction's next chunk is a multiply by 5^19
+  // (< 2^45) and the binary point lowered by 19 bits.
+  static constexpr W kPow5Chunk = pow_u64(5, kChunkDigits);
+  // 5^27 is the largest power of five below 2^64.
+  static constexpr int kPow5MaxExp = 27;
+  static constexpr W kPow5Max = pow_u64(5, kPow5MaxExp);
+  static_assert(kPow5Max > UINT64_MAX / 5, "5^27 is the largest in a word");
+  // 2^63 < 10^19 < 2^64: the divisor is already normalised, and its 2-by-1
+  // reciprocal is floor((2^128 - 1) / 10^19) - 2^64 (Moller & Granlund, as
+  // div_chunk).
+  static_assert(kChunkBase >> 63 == 1, "10^19 has its top bit set");
+  static constexpr W kChunkRecip = W(~U{0} / kChunkBase - (U{1} << 64));
+
+  static W mul_add(W a, W b, W c, W *hi) {
+    const U t = U{a} * b + c;
+    *hi = W(t >> 64);
+    return W(t);
+  }
+  // (hi * 2^64 + lo) / 10^19 with the remainder in *rem, for hi < 10^19:
+  // two multiplies instead of a divq, whose latency would serialise the
+  // fused passes.
+  static W div_chunk(W hi, W lo, W *rem) {
+    const U q = U{kChunkRecip} * hi +
+                ((U{hi} << 64) | lo);  // modulo 2^128 by design
+    W q1 = W(q >> 64) + 1;
+    const W q0 = W(q);
+    W r = lo - q1 * kChunkBase;
+    const W back = W{0} - W(r > q0);
+    q1 += back;
+    r += back & kChunkBase;
+    if (r >= kChunkBase) {  // rare
+      ++q1;
+      r -= kChunkBase;
+    }
+    *rem = r;
+    return q1;
+  }
+  // The nineteen digits of x < 10^19, leading zeros included: three, then
+  // two groups of eight.
+  static void put_chunk(char *p, W x) {
+    constexpr uint64_t k8 = 100000000u;  // 10^8
+    const uint32_t low = uint32_t(x % k8);
+    const uint64_t rest = x / k8;  // < 10^11
+    const uint32_t mid = uint32_t(rest % k8);
+    const uint32_t top = uint32_t(rest / k8);  // < 1000
+    p[0] = char('0' + top / 100);
+    memcpy(p + 1, kDigitPairs + 2 * (top % 100), 2);
+    const uint64_t m8 = ascii8(mid), l8 = ascii8(low);
+    memcpy(p + 3, &m8, 8);
+    memcpy(p + 11, &l8, 8);
+  }
+};
+#endif
+
+// Number of significant digits of 0 < x < 10^D.
+template <class L>
+int chunk_length_of(typename L::W x) {
+  int n = 1;
+  for (typename L::W p = 10; n < L::kChunkDigits && x >= p; p *= 10) ++n;
+  return n;
+}
+
+// Integer digits of the largest finite value (< 2^16384):
+// floor(16384 * log10 2) + 1 = 4933.
+inline constexpr int kMaxIntDigits =
+    int((int64_t{kMaxIntBits} * kLog10Of2Q32) >> 32) + 1;
+static_assert(kMaxIntDigits == 4933, "derivation");
+
+// Bit sizes the engine meets, from the format:
+// - integer side: the largest finite value is below 2^(kLdblMaxE2 + 64) =
+//   2^16384 (kMaxIntBits);
+// - fraction side: a numerator below 2^k, k <= -kLdblMinE2 = 16445 (the
+//   smallest subnormal is 2^-16445), grows by one factor per digit step:
+//   5^D < 2^D * 5^D < 2^w; we reserve the bits of a full word. Skipping
+//   leading zeros multiplies by powers of five but only up to a value still
+//   below 2^k, so it needs no more.
+// 515 limbs of 32 bits, 258 words of 64.
+template <class L>
+inline constexpr int kWordsFor =
+    ((kMaxIntBits > -kLdblMinE2 + L::kBits ? kMaxIntBits
+                                           : -kLdblMinE2 + L::kBits) +
+     L::kBits - 1) /
+    L::kBits;
+static_assert(kWordsFor<Limb32> == 515, "515 limbs = 2060 bytes");
+
+// Little-endian words; only d[0..n) are meaningful and d[n-1] != 0 (n == 0
+// is zero). The array is never cleared as a whole: that would cost more
+// than a typical conversion.
+template <class L>
+struct WordBignum {
+  using W = typename L::W;
+  static constexpr int kBits = L::kBits;
+  static constexpr int kWords = kWordsFor<L>;
+  // A fused pass (mul_small_pow4) runs four words past the top before
+  // trimming.
+  W d[size_t(kWords + kFusedStages)];
+  int n;
+
+  void set_u64(uint64_t v) {
+    if constexpr (kBits == 64) {
+      d[0] = v;
+      n = v != 0;
+    } else {
+      d[0] = W(v);
+      d[1] = W(v >> 32);
+      n = d[1] != 0 ? 2 : (d[0] != 0 ? 1 : 0);
+    }
+  }
+  // v * 2^s for v != 0; the caller keeps the result below 2^(w * kWords).
+  void set_u64_shl(uint64_t v, int s) {
+    const int w = s / kBits, b = s % kBits;
+    for (int i = 0; i < w; ++i) d[i] = 0;
+    if constexpr (kBits == 64) {
+      d[w] = v << b;
+      d[w + 1] = b != 0 ? v >> (64 - b) : 0;
+      n = w + 2;
+    } else {
+      const uint32_t lo = uint32_t(v), hi = uint32_t(v >> 32);
+      if (b == 0) {
+        d[w] = lo;
+        d[w + 1] = hi;
+        n = w + 2;
+      } else {
+        d[w] = lo << b;
+        d[w + 1] = (hi << b) | (lo >> (kBits - b));
+        d[w + 2] = hi >> (kBits - b);
+        n = w + 3;
+      }
+    }
+    trim();
+  }
+  void trim() {
+    while (n > 0 && d[n - 1] == 0) --n;
+  }
+  void mul_small(W f) {
+    W carry = 0;
+    for (int i = 0; i < n; ++i) d[i] = L::mul_add(d[i], f, carry, &carry);
+    if (carry != 0) d[n++] = carry;
+  }
+  // *this *= f^4 in one pass: four carry chains run side by side, which
+  // overlaps their multiply latencies and reads the words once.
+  void mul_small_pow4(W f) {
+    W c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    const auto step = [&](W x) {
+      x = L::mul_add(x, f, c0, &c0);
+      x = L::mul_add(x, f, c1, &c1);
+      x = L::mul_add(x, f, c2, &c2);
+      return L::mul_add(x, f, c3, &c3);
+    };
+    for (int i = 0; i < n; ++i) d[i] = step(d[i]);
+    // Each stage adds less than a word: four zero words flush the carries.
+    for (int i = 0; i < kFusedStages; ++i) d[n + i] = step(0);
+    n += kFusedStages;
+    trim();
+  }
+  static W small_pow5(int e) {  // e < L::kPow5MaxExp
+    W r = 1;
+    while (e-- > 0) r *= 5;
+    return r;
+  }
+  void mul_pow5(int e) {
+    constexpr int kFusedExp = kFusedStages * L::kPow5MaxExp;
+    for (; e >= kFusedExp; e -= kFusedExp) mul_small_pow4(L::kPow5Max);
+    for (; e >= L::kPow5MaxExp; e -= L::kPow5MaxExp) mul_small(L::kPow5Max);
+    if (e > 0) mul_small(small_pow5(e));
+  }
+  // floor(*this / 2^s) modulo 2^w.
+  W shr_word(int s) const {
+    const int w = s / kBits, b = s % kBits;
+    const W l0 = w < n ? d[w] : 0;
+    if (b == 0) return l0;
+    const W l1 = w + 1 < n ? d[w + 1] : 0;
+    return (l0 >> b) | (l1 << (kBits - b));
+  }
+  // Divides in place by 10^D and returns the remainder.
+  W div_chunk_base() {
+    W r = 0;
+    for (int i = n - 1; i >= 0; --i) d[i] = L::div_chunk(r, d[i], &r);
+    trim();
+    return r;
+  }
+  // Divides in place by 10^(4D) as four chained divisions by 10^D in one
+  // pass (their dependency chains overlap); stores the four remainders,
+  // least significant first. Above the top they are zero chunks.
+  void div_chunk_base4(W *rem) {
+    W r0 = 0, r1 = 0, r2 = 0, r3 = 0;
+    for (int i = n - 1; i >= 0; --i) {
+      W q = L::div_chunk(r0, d[i], &r0);
+      q = L::div_chunk(r1, q, &r1);
+      q = L::div_chunk(r2, q, &r2);
+      d[i] = L::div_chunk(r3, q, &r3);
+    }
+    rem[0] = r0;
+    rem[1] = r1;
+    rem[2] = r2;
+    rem[3] = r3;
+    trim();
+  }
+};
+
+// Produces the decimal expansion of m * 2^e2 one chunk of D digits at a
+// time, most significant first: the integer part, converted up front by
+// repeated division, then the fraction, generated lazily.
+template <class L>
+class DigitSource {
+ public:
+  using W = typename L::W;
+  static constexpr int D = L::kChunkDigits;
+  static constexpr int kBits = L::kBits;
+  // ceil(4933 / D) chunks: 549 of nine digits, 260 of nineteen.
+  static constexpr int kMaxIntChunks = (kMaxIntDigits + D - 1) / D;
+
+  // Returns the exponent offset: decimal exponent = offset + number of
+  // significant digits of the first chunk.
+  int32_t init(uint64_t m, int32_t e2) {
+    nint_ = 0;
+    next_int_ = -1;
+    lowest_nonzero_ = 0;
+    k_ = 0;
+    has_frac_ = false;
+    if (e2 >= 0) {
+      num_.set_u64_shl(m, e2);
+      convert_integer();
+      return first_chunk_offset();
+    }
+    const int32_t k = -e2;
+    const uint64_t ipart = k < 64 ? m >> k : 0;
+    if (ipart != 0) {
+      num_.set_u64(ipart);
+      convert_integer();
+      num_.set_u64(m & ((uint64_t{1} << k) - 1));
+      k_ = k;
+      has_frac_ = true;
+      return first_chunk_offset();
+    }
+    // Below one: scale by 10^z so that the first chunk is significant.
+    // With 2^top <= v < 2^(top + 1), v lies in [10^k0, 10^(k0 + 2)),
+    // k0 = floor(top * log10 2); z brings it into [0.01, 1) and the first
+    // chunk floor(v * 10^(z + D)) into [10^(D - 2), 10^D).
+    const int32_t top = bit_length64(m) + e2 - 1;
+    const int32_t k0 = floor_log10_pow2(top);
+    const int32_t z = -k0 - 2 > 0 ? -k0 - 2 : 0;
+    num_.set_u64(m);
+    num_.mul_pow5(z);  // m * 5^z / 2^(k - z) = v * 10^z
+    k_ = k - z;
+    has_frac_ = true;
+    return -z - D;
+  }
+
+  // Whether any non-zero digit remains.
+  bool rest_nonzero() const {
+    return next_int_ >= lowest_nonzero_ || (has_frac_ && num_.n != 0);
+  }
+
+  // The next chunk; only called while rest_nonzero().
+  W next() {
+    if (next_int_ >= 0) return ints_[next_int_--];
+    return next_fraction_chunk();
+  }
+
+ private:
+  void convert_integer() {
+    // Fused passes pay off on long numbers; short ones (the usual case)
+    // take single divisions. Fused passes may leave zero chunks on top.
+    while (num_.n >= kFusedStages) {
+      num_.div_chunk_base4(ints_ + nint_);
+      nint_ += kFusedStages;
+    }
+    while (num_.n != 0) ints_[nint_++] = num_.div_chunk_base();
+    while (ints_[nint_ - 1] == 0) --nint_;  // the value is non-zero
+    next_int_ = nint_ - 1;
+    while (ints_[lowest_nonzero_] == 0) ++lowest_nonzero_;
+  }
+  int32_t first_chunk_offset() const { return (nint_ - 1) * D; }
+
+  // fraction = num_ / 2^k_ < 1; the next D digits are the integer part
+  // of fraction * 10^D = num_ * 5^D / 2^(k_ - D).
+  W next_fraction_chunk() {
+    num_.mul_small(L::kPow5Chunk);
+    k_ -= D;
+    if (k_ < 0) {
+      // Only when the last bits were within D of the point: then the
+      // numerator is below 2^D * 5^D = 10^D and the chunk is all that is
+      // left.
+      const W c = num_.d[0] << -k_;
+      num_.n = 0;
+      k_ = 0;
+      return c;
+    }
+    const W c = num_.shr_word(k_);  // < 10^D: no higher bits
+    const int w = k_ / kBits, b = k_ % kBits;
+    if (w < num_.n) {
+      num_.d[w] &= (W{1} << b) - 1;
+      num_.n = w + 1;
+      num_.trim();
+    }
+    return c;
+  }
+
+  WordBignum<L> num_;  // the integer part, then the fraction
+  // Integer chunks, least significant first; room for the zero chunks a
+  // last fused pass may add above the top.
+  W ints_[size_t(kMaxIntChunks + kFusedStages - 1)];
+  int nint_;
+  int next_int_;        // next integer chunk to hand out, or -1
+  int lowest_nonzero_;  // lowest non-zero integer chunk
+  int32_t k_;
+  bool has_frac_;
+};
+
+inline bool rounds_up(MagRound dir, unsigned round_digit, bool sticky,
+                      bool last_odd) {
+  switch (dir) {
+    case MagRound::nearest_even:
+      return round_digit > 5 || (round_digit == 5 && (sticky || last_odd));
+    case MagRound::away:
+      return round_digit != 0 || sticky;
+    case MagRound::toward_zero:
+      break;
+  }
+  return false;
+}
+
+// The exact engine behind round_digits, on words L.
+template <class L>
+RoundedDigits exact_round_digits_on(uint64_t m, int32_t e2, uint64_t count,
+                                    MagRound dir, char *out) {
+  constexpr int D = L::kChunkDigits;
+  DigitSource<L> src;
+  const int32_t offset = src.init(m, e2);
+  typename L::W c = src.next();
+  const int lead = chunk_length_of<L>(c);
+  RoundedDigits res{offset + lead, false};
+
+  char chunk[size_t(D)];  // one chunk being split at the cut
+  L::put_chunk(chunk, c);
+  int used = D - lead;  // leading zeros count as used
+  uint64_t pos = 0;
+  for (;;) {
+    const uint64_t need = count - pos;
+    const int left = D - used;
+    if (need < uint64_t(left)) {
+      memcpy(out + pos, chunk + used, size_t(need));
+      used += int(need);
+      break;
+    }
+    memcpy(out + pos, chunk + used, size_t(left));
+    pos += uint64_t(left);
+    for (;;) {  // whole chunks go straight to the output
+      if (!src.rest_nonzero()) {  // exact: the tail is zeros, no rounding
+        memset(out + pos, '0', size_t(count - pos));
+        return res;
+      }
+      c = src.next();
+      if (count - pos < uint64_t(D)) break;
+      L::put_chunk(out + pos, c);
+      pos += D;
+    }
+    L::put_chunk(chunk, c);
+    used = 0;
+  }
+
+  const unsigned round_digit = unsigned(chunk[used] - '0');
+  bool sticky = false;
+  for (int i = used + 1; i < D && !sticky; ++i) sticky = chunk[i] != '0';
+  if (!sticky) sticky = src.rest_nonzero();
+  const bool last_odd = count != 0 && ((out[count - 1] - '0') & 1) != 0;
+  if (!rounds_up(dir, round_digit, sticky, last_odd)) return res;
+
+  // The kept digits are all real (no zero tail), so this walks only over a
+  // run of nines the value actually has.
+  res.carry = increment_digits(out, count);
+  return res;
+}
+
+}  // namespace qefgcvt_detail
+
+#endif
