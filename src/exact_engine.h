@@ -23,6 +23,7 @@ namespace qefgcvt_detail {
 // below 2^32).
 struct Limb32 {
   using W = uint32_t;
+  using DW = uint64_t;
   static constexpr int kBits = 32;
   static constexpr int kChunkDigits = qefgcvt_detail::kChunkDigits;  // 9
   static constexpr W kChunkBase = qefgcvt_detail::kChunkBase;
@@ -31,6 +32,7 @@ struct Limb32 {
   static constexpr W kPow5Max = qefgcvt_detail::kPow5Max;
   // a * b + c, the low word returned and the high one in *hi; it cannot
   // overflow: (2^w - 1)^2 + 2^w - 1 < 2^2w.
+  static DW mul(W a, W b) { return DW{a} * b; }
   static W mul_add(W a, W b, W c, W *hi) {
     const uint64_t t = uint64_t{a} * b + c;
     *hi = W(t >> 32);
@@ -48,6 +50,7 @@ struct Limb32 {
 struct Limb64 {
   using W = uint64_t;
   __extension__ typedef unsigned __int128 U;
+  using DW = U;
   static constexpr int kBits = 64;
   static constexpr int kChunkDigits = 19;
   static constexpr W kChunkBase = pow_u64(10, kChunkDigits);
@@ -64,6 +67,7 @@ struct Limb64 {
   static_assert(kChunkBase >> 63 == 1, "10^19 has its top bit set");
   static constexpr W kChunkRecip = W(~U{0} / kChunkBase - (U{1} << 64));
 
+  static DW mul(W a, W b) { return DW{a} * b; }
   static W mul_add(W a, W b, W c, W *hi) {
     const U t = U{a} * b + c;
     *hi = W(t >> 64);
@@ -251,6 +255,118 @@ struct WordBignum {
   }
 };
 
+// Arithmetic on numbers written in base 10^D (chunks, least significant
+// first), for converting large integers without dividing them: m * 2^e2 is
+// built as m * (2^(e2/2))^2 (* 2), the power by repeated squaring.  The
+// last squaring, of a number of about half the digits, costs a quarter of
+// the word products of a quadratic conversion by division, and each
+// product is a multiply-add instead of a reciprocal division.
+
+// out[0 .. 2n) = x[0 .. n)^2, n >= 1; returns the length without a zero
+// top chunk.  Column by column: column k sums x_i x_j over i + j = k,
+// the products with i < j once, doubled, plus the carry from below, in
+// three words: a sum below (n + 1) * 10^2D fits (2n <= 2 * 137 chunks of
+// 10^9 or 2 * 66 of 10^19, below 2^(2w + 6)); dividing it by 10^D takes two
+// 2-by-1 divisions since its top word is below 10^D.  `out` must not
+// overlap x.
+template <class L>
+int square_chunks(const typename L::W *x, int n, typename L::W *out) {
+  using W = typename L::W;
+  using DW = typename L::DW;
+  constexpr int w = L::kBits;
+  DW carry = 0;  // < (n + 1) * 10^D, two words
+  for (int k = 0; k < 2 * n - 1; ++k) {
+    const int lo = k < n ? 0 : k - n + 1;
+    DW t = 0;  // the sum of x_i x_j, i < j: t2 * 2^2w + t
+    W t2 = 0;
+    for (int i = lo, j = k - lo; i < j; ++i, --j) {
+      const DW p = L::mul(x[i], x[j]);
+      t += p;
+      t2 += W(t < p);
+    }
+    W a2 = W(t2 << 1) | W(t >> (2 * w - 1));
+    DW a = t << 1;
+    if ((k & 1) == 0) {
+      const DW p = L::mul(x[k / 2], x[k / 2]);
+      a += p;
+      a2 += W(a < p);
+    }
+    a += carry;
+    a2 += W(a < carry);
+    W r;
+    const W q1 = L::div_chunk(a2, W(a >> w), &r);
+    const W q0 = L::div_chunk(r, W(a), &r);
+    out[k] = r;
+    carry = (DW{q1} << w) | q0;
+  }
+  // x^2 < 10^(2nD): what is left is the top chunk.
+  out[2 * n - 1] = W(carry);
+  return out[2 * n - 1] != 0 ? 2 * n : 2 * n - 1;
+}
+
+// x[0 .. n) *= 2 in place; returns the new length (one more at most).
+template <class L>
+int double_chunks(typename L::W *x, int n) {
+  using W = typename L::W;
+  W carry = 0;
+  for (int i = 0; i < n; ++i) {
+    // 2x + carry can pass 2^64 (10^19 > 2^63): compare x with what is
+    // left below 10^D instead.
+    const W room = W(L::kChunkBase - x[i] - carry);  // >= 0, as x < 10^D
+    const bool over = x[i] >= room;
+    x[i] = over ? W(x[i] - room) : W(2 * x[i] + carry);
+    carry = W(over);
+  }
+  if (carry != 0) x[n++] = carry;
+  return n;
+}
+
+// Chunks of 10^D that a 64-bit value needs: 3 of nine digits, 2 of
+// nineteen.
+template <class L>
+inline constexpr int kU64Chunks = L::kChunkDigits >= 20 ? 1
+                                  : L::kChunkDigits >= 10 ? 2
+                                                          : 3;
+
+// x[0 .. n) *= m in place, n >= 1, x[n - 1] != 0, m != 0; returns the new
+// length, and writes no chunk beyond it.  Bottom up, with the chunks of x
+// read before they are overwritten kept in a window: output chunk j is
+// sum x_(j-t) m_t + carry over the chunks m_t of m, below
+// 3 * 10^18 + 3 * 10^9 (nine digits) or 10^38 + 3 * 10^19 (nineteen,
+// m_1 <= 1): one double word whose top word is below 10^D, and the carry
+// stays below 3 * 10^D.
+template <class L>
+int mul_chunks_u64(typename L::W *x, int n, uint64_t m) {
+  using W = typename L::W;
+  using DW = typename L::DW;
+  constexpr int kM = kU64Chunks<L>;
+  W md[size_t(kM)];
+  int km = 0;  // chunks of m, the top one non-zero
+  for (int t = 0; t < kM; ++t) {
+    md[t] = W(m % L::kChunkBase);
+    m /= L::kChunkBase;
+    if (md[t] != 0) km = t + 1;
+  }
+  W window[size_t(kM)] = {};  // window[t] = x[j - t] before it was overwritten
+  W carry = 0;
+  // x * m >= 10^(D (n - 1)) * 10^(D (km - 1)): chunks up to n + km - 2
+  // are within its length, and the carry left is its top chunk (< 10^D,
+  // zero when the length is n + km - 1).
+  const int last = n + km - 1;
+  for (int j = 0; j < last; ++j) {
+    for (int t = kM - 1; t > 0; --t) window[t] = window[t - 1];
+    window[0] = j < n ? x[j] : 0;
+    DW a = carry;
+    for (int t = 0; t < kM; ++t) a += L::mul(window[t], md[t]);
+    W r;
+    carry = L::div_chunk(W(a >> L::kBits), W(a), &r);
+    x[j] = r;
+  }
+  if (carry == 0) return last;
+  x[last] = carry;
+  return last + 1;
+}
+
 // Produces the decimal expansion of m * 2^e2 one chunk of D digits at a
 // time, most significant first: the integer part, converted up front by
 // repeated division, then the fraction, generated lazily.
@@ -271,6 +387,10 @@ class DigitSource {
     lowest_nonzero_ = 0;
     k_ = 0;
     has_frac_ = false;
+    if (e2 >= kPowerMinE2) {
+      convert_power(m, e2);
+      return first_chunk_offset();
+    }
     if (e2 >= 0) {
       num_.set_u64_shl(m, e2);
       convert_integer();
@@ -312,6 +432,48 @@ class DigitSource {
   }
 
  private:
+  // Below this binary exponent the integer is converted by division, which
+  // costs less on short numbers; above it by squaring (square_chunks).
+  // Measured crossovers: about 2^1300 on 64-bit words, 2^350 on 32-bit
+  // limbs.
+  static constexpr int32_t kPowerMinE2 = kBits == 64 ? 1280 : 320;
+  // 2^h starts from 2^(top bits of h), one chunk: 2^63 < 10^19, 2^15 < 10^9.
+  static constexpr int kSeedBits = kBits == 64 ? 6 : 4;
+  static_assert(pow_u64(2, (1 << kSeedBits) - 1) < L::kChunkBase, "seed");
+  static_assert(kPowerMinE2 >= 2 << kSeedBits, "h has more bits than seed");
+  // The largest power squared last is 2^(kLdblMaxE2 / 2), below 10^2457:
+  // its square takes 2 * 273 chunks of nine digits or 2 * 130 of nineteen,
+  // within ints_.
+  static constexpr int kMaxHalfChunks =
+      (floor_log10_pow2(kLdblMaxE2 / 2) + 1 + D - 1) / D;
+  static_assert(2 * kMaxHalfChunks <= kMaxIntChunks + kFusedStages - 1,
+                "room for the last square");
+
+  // m * 2^e2 = m * (2^h)^2 * 2^(e2 - 2h), h = floor(e2 / 2): 2^h by
+  // squaring from the top bit of h down, alternating between num_'s words
+  // and ints_ so that 2^h ends in num_'s (2^h has at most 273 chunks, which
+  // fit) and its square in ints_.
+  void convert_power(uint64_t m, int32_t e2) {
+    const int32_t h = e2 / 2;
+    const int bits = bit_length32(uint32_t(h));
+    W *const buf[2] = {num_.d, ints_};
+    const int squarings = bits - kSeedBits;
+    int cur = squarings % 2;  // after the squarings, back in buf[0]
+    buf[cur][0] = W{1} << (h >> squarings);
+    int n = 1;
+    for (int b = squarings - 1; b >= 0; --b) {
+      n = square_chunks<L>(buf[cur], n, buf[cur ^ 1]);
+      cur ^= 1;
+      if (((h >> b) & 1) != 0) n = double_chunks<L>(buf[cur], n);
+    }
+    nint_ = square_chunks<L>(num_.d, n, ints_);
+    if ((e2 & 1) != 0) nint_ = double_chunks<L>(ints_, nint_);
+    nint_ = mul_chunks_u64<L>(ints_, nint_, m);
+    num_.n = 0;
+    next_int_ = nint_ - 1;
+    while (ints_[lowest_nonzero_] == 0) ++lowest_nonzero_;
+  }
+
   void convert_integer() {
     // Fused passes pay off on long numbers; short ones (the usual case)
     // take single divisions. Fused passes may leave zero chunks on top.
