@@ -142,15 +142,14 @@ static_assert(kWordsFor<Limb32> == 515, "515 limbs = 2060 bytes");
 
 // Little-endian words; only d[0..n) are meaningful and d[n-1] != 0 (n == 0
 // is zero). The array is never cleared as a whole: that would cost more
-// than a typical conversion.
-template <class L>
+// than a typical conversion.  A fused pass (mul_small_pow4) runs four
+// words past the top before trimming: Words >= kWordsFor<L> + 4.
+template <class L, int Words>
 struct WordBignum {
   using W = typename L::W;
   static constexpr int kBits = L::kBits;
-  static constexpr int kWords = kWordsFor<L>;
-  // A fused pass (mul_small_pow4) runs four words past the top before
-  // trimming.
-  W d[size_t(kWords + kFusedStages)];
+  static_assert(Words >= kWordsFor<L> + kFusedStages, "room for the values");
+  W d[size_t(Words)];
   int n;
 
   void set_u64(uint64_t v) {
@@ -163,7 +162,7 @@ struct WordBignum {
       n = d[1] != 0 ? 2 : (d[0] != 0 ? 1 : 0);
     }
   }
-  // v * 2^s for v != 0; the caller keeps the result below 2^(w * kWords).
+  // v * 2^s for v != 0; the caller keeps the result below 2^(w * Words).
   void set_u64_shl(uint64_t v, int s) {
     const int w = s / kBits, b = s % kBits;
     for (int i = 0; i < w; ++i) d[i] = 0;
@@ -378,6 +377,9 @@ class DigitSource {
   static constexpr int kBits = L::kBits;
   // ceil(4933 / D) chunks: 549 of nine digits, 260 of nineteen.
   static constexpr int kMaxIntChunks = (kMaxIntDigits + D - 1) / D;
+  // Room for the integer chunks and the zero chunks a last fused pass may
+  // add above the top.
+  static constexpr int kIntsCap = kMaxIntChunks + kFusedStages - 1;
 
   // Returns the exponent offset: decimal exponent = offset + number of
   // significant digits of the first chunk.
@@ -427,7 +429,7 @@ class DigitSource {
 
   // The next chunk; only called while rest_nonzero().
   W next() {
-    if (next_int_ >= 0) return ints_[next_int_--];
+    if (next_int_ >= 0) return ints()[next_int_--];
     return next_fraction_chunk();
   }
 
@@ -441,22 +443,35 @@ class DigitSource {
   static constexpr int kSeedBits = kBits == 64 ? 6 : 4;
   static_assert(pow_u64(2, (1 << kSeedBits) - 1) < L::kChunkBase, "seed");
   static_assert(kPowerMinE2 >= 2 << kSeedBits, "h has more bits than seed");
+  static constexpr int chunks_of_pow2(int32_t e) {
+    return (floor_log10_pow2(e) + 1 + D - 1) / D;
+  }
   // The largest power squared last is 2^(kLdblMaxE2 / 2), below 10^2457:
   // its square takes 2 * 273 chunks of nine digits or 2 * 130 of nineteen,
-  // within ints_.
-  static constexpr int kMaxHalfChunks =
-      (floor_log10_pow2(kLdblMaxE2 / 2) + 1 + D - 1) / D;
-  static_assert(2 * kMaxHalfChunks <= kMaxIntChunks + kFusedStages - 1,
-                "room for the last square");
+  // within ints().
+  static constexpr int kMaxHalfChunks = chunks_of_pow2(kLdblMaxE2 / 2);
+  static_assert(2 * kMaxHalfChunks <= kIntsCap, "room for the last square");
+  // Room below ints() for 2^h and for the square of the power before it,
+  // 2 * chunks(2^(h/2)) words: 274 limbs or 130 words.
+  static constexpr int kPowerCap =
+      kMaxHalfChunks > 2 * chunks_of_pow2(kLdblMaxE2 / 4)
+          ? kMaxHalfChunks
+          : 2 * chunks_of_pow2(kLdblMaxE2 / 4);
+  // The integers converted by division (below 2^kPowerMinE2, or below 2^64
+  // with a fraction) and a fraction next to an integer (below 2^64, one
+  // step more) stay below ints() too.
+  static_assert((kPowerMinE2 + 64) / kBits + 3 <= kPowerCap,
+                "short integers stay below ints()");
 
   // m * 2^e2 = m * (2^h)^2 * 2^(e2 - 2h), h = floor(e2 / 2): 2^h by
   // squaring from the top bit of h down, alternating between num_'s words
-  // and ints_ so that 2^h ends in num_'s (2^h has at most 273 chunks, which
-  // fit) and its square in ints_.
+  // and ints() so that 2^h ends in num_'s words below ints() and its square
+  // in ints().
   void convert_power(uint64_t m, int32_t e2) {
     const int32_t h = e2 / 2;
     const int bits = bit_length32(uint32_t(h));
-    W *const buf[2] = {num_.d, ints_};
+    W *const ints = this->ints();
+    W *const buf[2] = {num_.d, ints};
     const int squarings = bits - kSeedBits;
     int cur = squarings % 2;  // after the squarings, back in buf[0]
     buf[cur][0] = W{1} << (h >> squarings);
@@ -466,25 +481,26 @@ class DigitSource {
       cur ^= 1;
       if (((h >> b) & 1) != 0) n = double_chunks<L>(buf[cur], n);
     }
-    nint_ = square_chunks<L>(num_.d, n, ints_);
-    if ((e2 & 1) != 0) nint_ = double_chunks<L>(ints_, nint_);
-    nint_ = mul_chunks_u64<L>(ints_, nint_, m);
+    nint_ = square_chunks<L>(num_.d, n, ints);
+    if ((e2 & 1) != 0) nint_ = double_chunks<L>(ints, nint_);
+    nint_ = mul_chunks_u64<L>(ints, nint_, m);
     num_.n = 0;
     next_int_ = nint_ - 1;
-    while (ints_[lowest_nonzero_] == 0) ++lowest_nonzero_;
+    while (ints[lowest_nonzero_] == 0) ++lowest_nonzero_;
   }
 
   void convert_integer() {
+    W *const ints = this->ints();
     // Fused passes pay off on long numbers; short ones (the usual case)
     // take single divisions. Fused passes may leave zero chunks on top.
     while (num_.n >= kFusedStages) {
-      num_.div_chunk_base4(ints_ + nint_);
+      num_.div_chunk_base4(ints + nint_);
       nint_ += kFusedStages;
     }
-    while (num_.n != 0) ints_[nint_++] = num_.div_chunk_base();
-    while (ints_[nint_ - 1] == 0) --nint_;  // the value is non-zero
+    while (num_.n != 0) ints[nint_++] = num_.div_chunk_base();
+    while (ints[nint_ - 1] == 0) --nint_;  // the value is non-zero
     next_int_ = nint_ - 1;
-    while (ints_[lowest_nonzero_] == 0) ++lowest_nonzero_;
+    while (ints[lowest_nonzero_] == 0) ++lowest_nonzero_;
   }
   int32_t first_chunk_offset() const { return (nint_ - 1) * D; }
 
@@ -512,10 +528,19 @@ class DigitSource {
     return c;
   }
 
-  WordBignum<L> num_;  // the integer part, then the fraction
-  // Integer chunks, least significant first; room for the zero chunks a
-  // last fused pass may add above the top.
-  W ints_[size_t(kMaxIntChunks + kFusedStages - 1)];
+  // One array for the big integer and the integer chunks: the integer
+  // chunks (ints(), least significant first) sit above kPowerCap words,
+  // which hold the short integers being divided, the powers of two being
+  // squared, or a fraction next to an integer part; a fraction alone (the
+  // value below one) has no integer chunks and takes the whole array.
+  static constexpr int kStorage =
+      kWordsFor<L> + kFusedStages > kPowerCap + kIntsCap
+          ? kWordsFor<L> + kFusedStages
+          : kPowerCap + kIntsCap;
+  W *ints() { return num_.d + kPowerCap; }
+  const W *ints() const { return num_.d + kPowerCap; }
+
+  WordBignum<L, kStorage> num_;  // the integer part, then the fraction
   int nint_;
   int next_int_;        // next integer chunk to hand out, or -1
   int lowest_nonzero_;  // lowest non-zero integer chunk
