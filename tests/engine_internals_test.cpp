@@ -291,6 +291,39 @@ void check_exact_engine(uint64_t seed) {
   check(1, kLdblMinE2, 4949);  // the smallest subnormal's expansion
 }
 
+// The length of a chunk at every power of ten and next to it.
+template <class L>
+void check_chunk_lengths() {
+  using W = typename L::W;
+  W p = 1;
+  for (int digits = 1; digits <= L::kChunkDigits; ++digits, p *= 10) {
+    ASSERT_EQ(chunk_length_of<L>(p), digits) << p;
+    if (p > 1) {
+      ASSERT_EQ(chunk_length_of<L>(W(p - 1)), digits - 1) << p;
+    }
+    ASSERT_EQ(chunk_length_of<L>(W(p + 1)), digits) << p;
+    // The whole range of each bit length within the chunk.
+    ASSERT_EQ(chunk_length_of<L>(W(p * 10 - 1)), digits) << p;
+  }
+  for (int b = 1; b <= L::kBits; ++b) {
+    const W lo = W(W{1} << (b - 1)), hi = W(lo + (lo - 1));
+    for (const W x : {lo, hi}) {
+      if (x < L::kChunkBase) {
+        ASSERT_EQ(chunk_length_of<L>(x),
+                  int(std::to_string(uint64_t{x}).size()))
+            << x;
+      }
+    }
+  }
+}
+
+TEST(ExactEngine, ChunkLengths) {
+  check_chunk_lengths<Limb32>();
+#if QEFGCVT_WIDE_MULTIPLY
+  check_chunk_lengths<Limb64>();
+#endif
+}
+
 TEST(ExactEngine, LimbsAgainstExactDigits) {
   check_exact_engine<Limb32>(20261230);
 }
