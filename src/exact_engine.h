@@ -231,7 +231,63 @@ struct WordBignum {
     while (e-- > 0) r *= 5;
     return r;
   }
+  // Word j of the table's entry 5^(2^i), of nw words (32-bit limbs read
+  // in pairs for 64-bit words; the top word may be half of one).
+  static W table_word(const uint32_t *limbs, int nlimbs, int j) {
+    if constexpr (kBits == 32) {
+      (void)nlimbs;
+      return limbs[j];
+    } else {
+      const W lo = limbs[2 * j];
+      return 2 * j + 1 < nlimbs ? lo | W{limbs[2 * j + 1]} << 32 : lo;
+    }
+  }
+  // *this *= 5^(2^i) from the exact table (pow5_table.h), in place: the
+  // words of *this from the top down, each one replaced by its product with
+  // the entry added from its own position up.  The words above it hold the
+  // sum so far, those below are still to come.  The caller keeps the
+  // product within the array.
+  void mul_pow5_entry(int i) {
+    const uint32_t *const limbs = kPow5TableLimbs + kPow5TableOffset[i];
+    const int nlimbs = kPow5TableOffset[i + 1] - kPow5TableOffset[i];
+    const int nb = (nlimbs * 32 + kBits - 1) / kBits;
+    const int na = n;
+    for (int j = na; j < na + nb; ++j) d[j] = 0;
+    for (int a = na - 1; a >= 0; --a) {
+      const W x = d[a];
+      d[a] = 0;
+      W carry = 0;
+      // x * b + d + carry <= (2^w - 1)^2 + 2 (2^w - 1) < 2^2w.
+      for (int j = 0; j < nb; ++j) {
+        const typename L::DW t = L::mul(x, table_word(limbs, nlimbs, j)) +
+                                 d[a + j] + carry;
+        d[a + j] = W(t);
+        carry = W(t >> kBits);
+      }
+      for (int j = a + nb; carry != 0; ++j) {  // below the product's top
+        d[j] = W(d[j] + carry);
+        carry = W(d[j] < carry);
+      }
+    }
+    n = na + nb;
+    trim();
+  }
+  // Above this exponent the largest table entry below it does most of the
+  // scaling: a full product with the entry costs fewer word products than
+  // the steps by 5^13 or 5^27 it replaces.
+  static constexpr int kPow5TableMinExp = 512;
+  // The scaling asks for 5^z with z <= 4951 (the smallest subnormal).
+  static_assert(kPow5TableMaxExp >= 4951, "the table covers every z");
   void mul_pow5(int e) {
+    if (e >= kPow5TableMinExp) {
+      const int i = bit_length32(uint32_t(e)) - 1;  // 2^i <= e < 2^(i + 1)
+      mul_pow5_steps(e - (1 << i));
+      mul_pow5_entry(i);
+      return;
+    }
+    mul_pow5_steps(e);
+  }
+  void mul_pow5_steps(int e) {
     constexpr int kFusedExp = kFusedStages * L::kPow5MaxExp;
     for (; e >= kFusedExp; e -= kFusedExp) mul_small_pow4(L::kPow5Max);
     for (; e >= L::kPow5MaxExp; e -= L::kPow5MaxExp) mul_small(L::kPow5Max);
