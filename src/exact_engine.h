@@ -144,18 +144,22 @@ static_assert(kMaxIntDigits == 4933, "derivation");
 // - integer side: the largest finite value is below 2^(kLdblMaxE2 + 64) =
 //   2^16384 (kMaxIntBits);
 // - fraction side: a numerator below 2^k, k <= -kLdblMinE2 = 16445 (the
-//   smallest subnormal is 2^-16445), grows by one factor per digit step:
-//   5^D < 2^D * 5^D < 2^w; we reserve the bits of a full word. Skipping
-//   leading zeros multiplies by powers of five but only up to a value still
-//   below 2^k, so it needs no more.
-// 515 limbs of 32 bits, 258 words of 64.
+//   smallest subnormal is 2^-16445), grows by the factor of one fused digit
+//   step, 5^(4D) < 2^(4 * bits(5^D)) (84 bits of limbs, 180 of words).
+//   Skipping leading zeros multiplies by powers of five but only up to a
+//   value still below 2^k, so it needs no more.
+// 517 limbs of 32 bits, 260 words of 64.
+template <class L>
+inline constexpr int kFractionGrowthBits =
+    kFusedStages * (64 - __builtin_clzll(L::kPow5Chunk));
 template <class L>
 inline constexpr int kWordsFor =
-    ((kMaxIntBits > -kLdblMinE2 + L::kBits ? kMaxIntBits
-                                           : -kLdblMinE2 + L::kBits) +
+    ((kMaxIntBits > -kLdblMinE2 + kFractionGrowthBits<L>
+          ? kMaxIntBits
+          : -kLdblMinE2 + kFractionGrowthBits<L>) +
      L::kBits - 1) /
     L::kBits;
-static_assert(kWordsFor<Limb32> == 515, "515 limbs = 2060 bytes");
+static_assert(kWordsFor<Limb32> == 517, "517 limbs = 2068 bytes");
 
 // Little-endian words; only d[0..n) are meaningful and d[n-1] != 0 (n == 0
 // is zero). The array is never cleared as a whole: that would cost more
@@ -456,12 +460,20 @@ class DigitSource {
 
   // Returns the exponent offset: decimal exponent = offset + number of
   // significant digits of the first chunk.
-  int32_t init(uint64_t m, int32_t e2) {
+  // `count` digits are wanted: fused fraction steps stop before they would
+  // make chunks past those.
+  int32_t init(uint64_t m, int32_t e2, uint64_t count) {
+    // The first chunk may hold a single digit, and one more decides the
+    // rounding.
+    const uint64_t chunks = count / D + 2;
+    chunks_left_ = chunks < uint64_t(INT32_MAX) ? int32_t(chunks) : INT32_MAX;
     nint_ = 0;
     next_int_ = -1;
     lowest_nonzero_ = 0;
     k_ = 0;
     has_frac_ = false;
+    next_pending_ = kFusedStages;
+    pending_nonzero_ = 0;
     if (e2 >= kPowerMinE2) {
       convert_power(m, e2);
       return first_chunk_offset();
@@ -497,12 +509,19 @@ class DigitSource {
 
   // Whether any non-zero digit remains.
   bool rest_nonzero() const {
-    return next_int_ >= lowest_nonzero_ || (has_frac_ && num_.n != 0);
+    return next_int_ >= lowest_nonzero_ || next_pending_ < pending_nonzero_ ||
+           (has_frac_ && num_.n != 0);
   }
 
   // The next chunk; only called while rest_nonzero().
   W next() {
+    --chunks_left_;
     if (next_int_ >= 0) return ints()[next_int_--];
+    if (next_pending_ < kFusedStages) return pending_[next_pending_++];
+    // Long fractions take four chunks a pass: the multiply chains overlap.
+    if (num_.n >= kFusedMinWords && k_ >= kFusedStages * D &&
+        chunks_left_ >= kFusedStages - 1)
+      return next_fraction_chunks4();
     return next_fraction_chunk();
   }
 
@@ -577,6 +596,47 @@ class DigitSource {
   }
   int32_t first_chunk_offset() const { return (nint_ - 1) * D; }
 
+  // Below this many words a fraction takes single steps, which cost less
+  // than splitting four chunks.
+  static constexpr int kFusedMinWords = 8;
+
+  // next_fraction_chunk four times in one pass, for k_ >= 4D: the next 4D
+  // digits are floor(num_ * 5^(4D) / 2^(k_ - 4D)) < 10^(4D) < 2^(4w), four
+  // words, split into chunks by dividing them by 10^D three times.  Returns
+  // the first, keeps the others in pending_.
+  W next_fraction_chunks4() {
+    num_.mul_small_pow4(L::kPow5Chunk);
+    k_ -= kFusedStages * D;
+    const int w = k_ / kBits, b = k_ % kBits;
+    W t[size_t(kFusedStages)];
+    for (int i = 0; i < kFusedStages; ++i) {
+      const int j = w + i;
+      const W lo = j < num_.n ? num_.d[j] : 0;
+      const W hi = b != 0 && j + 1 < num_.n ? num_.d[j + 1] : 0;
+      t[i] = b != 0 ? (lo >> b) | (hi << (kBits - b)) : lo;
+    }
+    if (w < num_.n) {
+      num_.d[w] &= (W{1} << b) - 1;
+      num_.n = w + 1;
+      num_.trim();
+    }
+    for (int c = kFusedStages - 1; c > 0; --c) {
+      W r = 0;
+      for (int i = kFusedStages - 1; i >= 0; --i)
+        t[i] = L::div_chunk(r, t[i], &r);
+      pending_[c] = r;
+    }
+    // What is left is below 10^D: the first chunk.
+    pending_nonzero_ = 0;
+    for (int c = kFusedStages - 1; c > 0; --c)
+      if (pending_[c] != 0) {
+        pending_nonzero_ = c + 1;
+        break;
+      }
+    next_pending_ = 1;
+    return t[0];
+  }
+
   // fraction = num_ / 2^k_ < 1; the next D digits are the integer part
   // of fraction * 10^D = num_ * 5^D / 2^(k_ - D).
   W next_fraction_chunk() {
@@ -619,6 +679,13 @@ class DigitSource {
   int lowest_nonzero_;  // lowest non-zero integer chunk
   int32_t k_;
   bool has_frac_;
+  // Chunks of a fused fraction step still to hand out: pending_[i] for
+  // next_pending_ <= i < kFusedStages, the last non-zero one below
+  // pending_nonzero_.
+  W pending_[size_t(kFusedStages)];
+  int32_t chunks_left_;  // chunks still wanted, after the one being made
+  int next_pending_;
+  int pending_nonzero_;
 };
 
 inline bool rounds_up(MagRound dir, unsigned round_digit, bool sticky,
@@ -640,7 +707,7 @@ RoundedDigits exact_round_digits_on(uint64_t m, int32_t e2, uint64_t count,
                                     MagRound dir, char *out) {
   constexpr int D = L::kChunkDigits;
   DigitSource<L> src;
-  const int32_t offset = src.init(m, e2);
+  const int32_t offset = src.init(m, e2, count);
   typename L::W c = src.next();
   const int lead = chunk_length_of<L>(c);
   RoundedDigits res{offset + lead, false};
