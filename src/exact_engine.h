@@ -597,8 +597,10 @@ class DigitSource {
   int32_t first_chunk_offset() const { return (nint_ - 1) * D; }
 
   // Below this many words a fraction takes single steps, which cost less
-  // than splitting four chunks.
-  static constexpr int kFusedMinWords = 8;
+  // than splitting four chunks (measured crossovers: about 100 limbs on
+  // i386, where four chains run short of registers, and a few words on
+  // x86_64).
+  static constexpr int kFusedMinWords = kBits == 64 ? 16 : 128;
 
   // next_fraction_chunk four times in one pass, for k_ >= 4D: the next 4D
   // digits are floor(num_ * 5^(4D) / 2^(k_ - 4D)) < 10^(4D) < 2^(4w), four
