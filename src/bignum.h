@@ -1,10 +1,6 @@
-// Fixed-size unsigned big integer for exact binary-to-decimal conversion,
-// plus the 10^9 chunk helpers the digit engine builds on.
-//
-// 32-bit limbs with 64-bit intermediate products: the same code runs on
-// i386 (no 128-bit integers there) and x86_64.  The fast path's short
-// kernel alone uses 64x64->128-bit products where the ABI has them
-// (mul_64x64 below).
+// The 10^9 chunk helpers the digit engine builds on, and the 64x64-bit
+// products where the ABI has them (mul_64x64 below).  The exact engine's
+// big integer is in exact_engine.h.
 #ifndef QEFGCVT_SRC_BIGNUM_H
 #define QEFGCVT_SRC_BIGNUM_H
 
@@ -40,24 +36,10 @@ static_assert(kPow5Max == pow_u64(5, kPow5MaxExp) &&
                   pow_u64(5, kPow5MaxExp + 1) > UINT32_MAX,
               "5^13 is the largest power of five in a limb");
 
-// Bit sizes the engine meets, from the format:
-// - integer side: the largest finite value is below 2^(kLdblMaxE2 + 64) =
-//   2^16384, i.e. 512 limbs;
-// - fraction side: a numerator below 2^k, k <= -kLdblMinE2 = 16445 (the
-//   smallest subnormal is 2^-16445), grows by one factor per digit step:
-//   5^9 < 2^21; we reserve the 30 bits of a full x10^9 step. Skipping
-//   leading zeros multiplies by 5^13 but only up to a value still below
-//   2^k, so it needs no more. Hence 16445 + 30 bits, 515 limbs.
-inline constexpr int kMaxIntBits = kLdblMaxE2 + 64;               // 16384
-inline constexpr int kMaxFracBits = -kLdblMinE2 + 30;             // 16475
-inline constexpr int kMaxBits =
-    kMaxIntBits > kMaxFracBits ? kMaxIntBits : kMaxFracBits;
-inline constexpr int kBignumLimbs = (kMaxBits + kLimbBits - 1) / kLimbBits;
-static_assert(kBignumLimbs == 515, "515 limbs = 2060 bytes");
-// A fused pass (mul_small_pow4) runs four limbs past the top before
-// trimming.
+// The largest finite value is below 2^(kLdblMaxE2 + 64) = 2^16384.
+inline constexpr int kMaxIntBits = kLdblMaxE2 + 64;  // 16384
+// The big integer's fused passes (exact_engine.h) run four chains.
 inline constexpr int kFusedStages = 4;
-inline constexpr int kBignumSlack = kFusedStages;
 
 inline int bit_length64(uint64_t x) {  // x != 0
   return 64 - __builtin_clzll(x);
@@ -206,122 +188,6 @@ inline bool increment_digits(char *out, uint64_t n) {
   if (n != 0) out[0] = '1';
   return true;
 }
-
-// Number of significant digits of 0 < x < 10^9.
-inline int chunk_length(uint32_t x) {
-  int n = 1;
-  for (uint32_t p = 10; n < kChunkDigits && x >= p; p *= 10) ++n;
-  return n;
-}
-
-// Little-endian limbs; only d[0..n) are meaningful and d[n-1] != 0 (n == 0
-// is zero). The array is never cleared as a whole: that would cost more
-// than a typical conversion.
-struct Bignum {
-  uint32_t d[kBignumLimbs + kBignumSlack];
-  int n;
-
-  void set_u64(uint64_t v) {
-    d[0] = uint32_t(v);
-    d[1] = uint32_t(v >> 32);
-    n = d[1] != 0 ? 2 : (d[0] != 0 ? 1 : 0);
-  }
-  // v * 2^s; the caller keeps the result below 2^(32 * kBignumLimbs).
-  void set_u64_shl(uint64_t v, int s) {
-    const int w = s / kLimbBits, b = s % kLimbBits;
-    for (int i = 0; i < w; ++i) d[i] = 0;
-    const uint32_t lo = uint32_t(v), hi = uint32_t(v >> 32);
-    if (b == 0) {
-      d[w] = lo;
-      d[w + 1] = hi;
-      n = w + 2;
-    } else {
-      d[w] = lo << b;
-      d[w + 1] = (hi << b) | (lo >> (kLimbBits - b));
-      d[w + 2] = hi >> (kLimbBits - b);
-      n = w + 3;
-    }
-    trim();
-  }
-  void trim() {
-    while (n > 0 && d[n - 1] == 0) --n;
-  }
-  void mul_small(uint32_t f) {
-    uint32_t carry = 0;
-    for (int i = 0; i < n; ++i) {
-      const uint64_t t = uint64_t{d[i]} * f + carry;
-      d[i] = uint32_t(t);
-      carry = uint32_t(t >> 32);
-    }
-    if (carry != 0) d[n++] = carry;
-  }
-  // *this *= f^4 in one pass: four carry chains run side by side, which
-  // overlaps their multiply latencies and reads the limbs once.
-  void mul_small_pow4(uint32_t f) {
-    uint32_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
-    const auto step = [&](uint32_t x) {
-      uint64_t t = uint64_t{x} * f + c0;
-      c0 = uint32_t(t >> 32);
-      t = uint64_t{uint32_t(t)} * f + c1;
-      c1 = uint32_t(t >> 32);
-      t = uint64_t{uint32_t(t)} * f + c2;
-      c2 = uint32_t(t >> 32);
-      t = uint64_t{uint32_t(t)} * f + c3;
-      c3 = uint32_t(t >> 32);
-      return uint32_t(t);
-    };
-    for (int i = 0; i < n; ++i) d[i] = step(d[i]);
-    // Each stage adds less than a limb: four zero limbs flush the carries.
-    for (int i = 0; i < kFusedStages; ++i) d[n + i] = step(0);
-    n += kFusedStages;
-    trim();
-  }
-  void mul_pow5(int e) {
-    for (; e >= kFusedStages * kPow5MaxExp; e -= kFusedStages * kPow5MaxExp)
-      mul_small_pow4(kPow5Max);
-    for (; e >= kPow5MaxExp; e -= kPow5MaxExp) mul_small(kPow5Max);
-    if (e > 0) mul_small(small_pow5(e));
-  }
-  static uint32_t small_pow5(int e) {  // e < kPow5MaxExp
-    uint32_t r = 1;
-    while (e-- > 0) r *= 5;
-    return r;
-  }
-  // floor(*this / 2^s); the caller knows it fits 64 bits.
-  uint64_t shr64(int s) const {
-    const int w = s / kLimbBits, b = s % kLimbBits;
-    const uint64_t l0 = w < n ? d[w] : 0;
-    const uint64_t l1 = w + 1 < n ? d[w + 1] : 0;
-    const uint64_t l2 = w + 2 < n ? d[w + 2] : 0;
-    uint64_t r = (l0 | (l1 << kLimbBits)) >> b;
-    if (b != 0) r |= l2 << (2 * kLimbBits - b);
-    return r;
-  }
-  // Divides in place by 10^9 and returns the remainder.
-  uint32_t div_chunk_base() {
-    uint32_t r = 0;
-    for (int i = n - 1; i >= 0; --i) d[i] = div_chunk(r, d[i], &r);
-    trim();
-    return r;
-  }
-  // Divides in place by 10^36 as four chained divisions by 10^9 in one
-  // pass (their dependency chains overlap); stores the four remainders,
-  // least significant first. Above the top they are zero chunks.
-  void div_chunk_base4(uint32_t *rem) {
-    uint32_t r0 = 0, r1 = 0, r2 = 0, r3 = 0;
-    for (int i = n - 1; i >= 0; --i) {
-      uint32_t q = div_chunk(r0, d[i], &r0);
-      q = div_chunk(r1, q, &r1);
-      q = div_chunk(r2, q, &r2);
-      d[i] = div_chunk(r3, q, &r3);
-    }
-    rem[0] = r0;
-    rem[1] = r1;
-    rem[2] = r2;
-    rem[3] = r3;
-    trim();
-  }
-};
 
 }  // namespace qefgcvt_detail
 

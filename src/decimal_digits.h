@@ -11,12 +11,13 @@
 
 namespace qefgcvt_detail {
 
-// Stack: the exact engine holds one Bignum ((515 + 4) limbs, 2076 bytes,
-// see bignum.h) and the integer chunks ((549 + 3) * 4 = 2208 bytes), about
-// 4.4 KB in all; the wide path (wide_digits.h) about 4.3 KB; the exact
-// decimal exponent is the exact engine's.  round_digits calls them one
-// after the other, so a conversion needs under 5 KB of stack
-// (-fstack-usage, both ABIs: at most 4448 + 112 + 192 bytes plus a leaf).
+// Stack: the exact engine holds one array for its big integer and the
+// integer chunks (exact_engine.h): 826 limbs (3304 bytes) on i386, 393
+// words (3144 bytes) on x86_64, 3.5 KB with its frame; the wide path
+// (wide_digits.h) about 4.3 KB; the exact decimal exponent is the exact
+// engine's.  round_digits calls them one after the other, so a conversion
+// needs under 5 KB of stack (-fstack-usage, both ABIs: at most
+// 4352 + 128 + 192 bytes plus a leaf).
 
 // floor(log10(2) * 2^32): floor(x * log10 2) == (x * this) >> 32 for every
 // x in [kLog2RangeMin, kLog2RangeMax], which covers the binary exponents of

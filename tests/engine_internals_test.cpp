@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../src/digit_engine.h"
+#include "../src/exact_engine.h"
 #include "../src/ldbl_bits.h"
 #include "../src/fast_digits.h"
 #include "../src/pow5_table.h"
@@ -284,6 +285,90 @@ TEST(WideDigits, EveryBinaryExponent) {
     }
   }
 }
+
+// The exact engine on each word size the ABI can run (32-bit limbs
+// everywhere, 64-bit words where there are 128-bit products) against GMP:
+// every binary exponent of an integer with all its digits, which takes the
+// division below the squaring's crossover and the squaring above it (with
+// its odd and even exponents, doublings and the multiply by m), and
+// fractions with the scaling by 5^z and long digit runs.
+template <class L>
+void check_exact_engine(uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  static char out[5000];
+  auto check = [&](uint64_t m, int32_t e2, int count) {
+    const MagRound dir = MagRound(rng() % 3);
+    const ExactDigits e = exact_digits(m, e2, count);
+    const RoundedDigits got =
+        exact_round_digits_on<L>(m, e2, uint64_t(count), dir, out);
+    bool carry;
+    const std::string want = round_text(e, dir, &carry);
+    ASSERT_EQ(std::string(out, size_t(count)), want)
+        << "m=" << m << " e2=" << e2 << " count=" << count;
+    ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m << " e2=" << e2;
+    ASSERT_EQ(got.carry, carry) << "m=" << m << " e2=" << e2;
+  };
+  for (int32_t e2 = 0; e2 <= kLdblMaxE2; ++e2) {
+    uint64_t m = rng() | uint64_t{1} << 63;
+    // Small significands too: the multiply by m with fewer chunks.
+    if (e2 % 5 == 0) m >>= rng() % 63;
+    // All the integer digits and a few of the zeros after them.
+    check(m, e2, decimal_exponent(m, e2) + 3);
+  }
+  // The largest values, whose squares fill the room for them.
+  check(UINT64_MAX, kLdblMaxE2, 4949);
+  check(uint64_t{1} << 63, kLdblMaxE2, 4949);
+  for (int32_t e2 = kLdblMinE2; e2 < 0; e2 += 3) {
+    uint64_t m = rng();
+    if (e2 != kLdblMinE2) m |= uint64_t{1} << 63;
+    if (m == 0) m = 1;
+    check(m, e2, 1 + int(rng() % (e2 % 64 == 0 ? 4949 : 120)));
+  }
+  check(1, kLdblMinE2, 4949);  // the smallest subnormal's expansion
+}
+
+// The length of a chunk at every power of ten and next to it.
+template <class L>
+void check_chunk_lengths() {
+  using W = typename L::W;
+  W p = 1;
+  for (int digits = 1; digits <= L::kChunkDigits; ++digits, p *= 10) {
+    ASSERT_EQ(chunk_length_of<L>(p), digits) << p;
+    if (p > 1) {
+      ASSERT_EQ(chunk_length_of<L>(W(p - 1)), digits - 1) << p;
+    }
+    ASSERT_EQ(chunk_length_of<L>(W(p + 1)), digits) << p;
+    // The whole range of each bit length within the chunk.
+    ASSERT_EQ(chunk_length_of<L>(W(p * 10 - 1)), digits) << p;
+  }
+  for (int b = 1; b <= L::kBits; ++b) {
+    const W lo = W(W{1} << (b - 1)), hi = W(lo + (lo - 1));
+    for (const W x : {lo, hi}) {
+      if (x < L::kChunkBase) {
+        ASSERT_EQ(chunk_length_of<L>(x),
+                  int(std::to_string(uint64_t{x}).size()))
+            << x;
+      }
+    }
+  }
+}
+
+TEST(ExactEngine, ChunkLengths) {
+  check_chunk_lengths<Limb32>();
+#if QEFGCVT_WIDE_MULTIPLY
+  check_chunk_lengths<Limb64>();
+#endif
+}
+
+TEST(ExactEngine, LimbsAgainstExactDigits) {
+  check_exact_engine<Limb32>(20261230);
+}
+
+#if QEFGCVT_WIDE_MULTIPLY
+TEST(ExactEngine, WordsAgainstExactDigits) {
+  check_exact_engine<Limb64>(20261231);
+}
+#endif
 
 // Where only the exact engine can tell (exact values in a directed mode,
 // ties in nearest mode) the tail is handed back, never guessed; where the
