@@ -19,18 +19,17 @@ inline constexpr int kPow5TableMaxExp = (1 << kPow5TableCount) - 1;
 // 32-bit limbs, least significant first, top limb non-zero.  5^(2^12) has
 // 9511 bits: 603 limbs (2412 bytes) in all.
 inline constexpr int kPow5TableTotalLimbs = 603;
-// On x86_64 only: there the product way to 5^k beats squaring for sparse
-// exponents; i386 squares alone, which keeps the short tables below within
-// its 56 KB of code and tables.
+// The exact engine scales values below one by its top entries on both
+// ABIs.  The wide path builds 5^k from the entries' products only on
+// x86_64, where that beats squaring for sparse exponents; on i386 it
+// squares alone, which keeps its code within the 56 KB of code and tables.
 #if defined(__SIZEOF_INT128__)
 #define QEFGCVT_POW5_PRODUCTS 1
 #else
 #define QEFGCVT_POW5_PRODUCTS 0
 #endif
-#if QEFGCVT_POW5_PRODUCTS
 extern const uint16_t kPow5TableOffset[kPow5TableCount + 1];
 extern const uint32_t kPow5TableLimbs[kPow5TableTotalLimbs];
-#endif
 
 // The short table, for powers of at most kShortPow5Limbs limbs (up to about
 // 110 digits): 5^k = 5^(128 a) * 5^b with b < 128, the first read here, the

@@ -41,7 +41,6 @@ void set_value(mpz_t num, mpz_t den, uint64_t m, int32_t e2) {
     mpz_mul_2exp(den, den, mp_bitcnt_t(-e2));
 }
 
-#if QEFGCVT_POW5_PRODUCTS
 TEST(Pow5Table, EqualsTheGeneratorsPowers) {
   mpz_t power, entry;
   mpz_inits(power, entry, nullptr);
@@ -58,7 +57,6 @@ TEST(Pow5Table, EqualsTheGeneratorsPowers) {
   EXPECT_EQ(kPow5TableOffset[kPow5TableCount], kPow5TableTotalLimbs);
   mpz_clears(power, entry, nullptr);
 }
-#endif
 
 // p * 2^q <= 5^k < p * 2^q * (1 + c * 2^(32 - 32 limbs)), p normalised,
 // c = kPow5ErrorFactor.
