@@ -28,14 +28,27 @@ struct TruncatedPow10 {
   bool exact;  // p * 2^q is the power itself
 };
 
-constexpr uint64_t kPow5[kPow10Stride] = {
+// 5^i for i <= kPow5WordExp, the largest power of five below 2^63.  The
+// rebuilding factor 5^r, r < kPow10Stride, is the product of two of them.
+inline constexpr int kPow5WordExp = 27;
+inline constexpr uint64_t kPow5[kPow5WordExp + 1] = {
     1u, 5u, 25u, 125u, 625u, 3125u, 15625u, 78125u, 390625u, 1953125u,
     9765625u, 48828125u, 244140625u, 1220703125u, 6103515625u,
     30517578125u, 152587890625u, 762939453125u, 3814697265625u,
     19073486328125u, 95367431640625u, 476837158203125u, 2384185791015625u,
     11920928955078125u, 59604644775390625u, 298023223876953125u,
-    1490116119384765625u};
-static_assert(kPow5[kPow10Stride - 1] == pow_u64(5, kPow10Stride - 1));
+    1490116119384765625u, 7450580596923828125u};
+static_assert(kPow5[kPow5WordExp] == pow_u64(5, kPow5WordExp) &&
+              kPow5[kPow5WordExp] < (uint64_t{1} << 63));
+static_assert(kPow10Stride <= 2 * kPow5WordExp, "5^r is two table powers");
+
+// 5^r for r < kPow10Stride, exactly, without a branch on r: 5^(r mod 27)
+// times 5^27 or 1.  Below 5^53 < 2^124.
+inline U128 rebuilding_factor(int r) {
+  const int upper = r >= kPow5WordExp ? 1 : 0;
+  return mul_64x64(kPow5[r - kPow5WordExp * upper],
+                   kPow5[kPow5WordExp * upper]);
+}
 
 // out[0 .. N + 2) = p[0 .. N) * f, exactly.
 template <int N>
@@ -57,6 +70,26 @@ inline void multiply_limbs_u64(const uint32_t *p, uint64_t f, uint32_t *out) {
     carry = uint32_t(t >> 32);
   }
   out[N + 1] = carry;
+}
+
+// out[0 .. N + 4) = p[0 .. N) * f, exactly.  A loop over the factor's
+// limbs, not unrolled: it serves only powers outside the direct table, and
+// unrolled on i386 it would double the rebuilding code.
+template <int N>
+inline void multiply_limbs_u128(const uint32_t *p, U128 f, uint32_t *out) {
+  const uint32_t factor[4] = {uint32_t(f.lo), uint32_t(f.lo >> 32),
+                              uint32_t(f.hi), uint32_t(f.hi >> 32)};
+  for (int j = 0; j < N + 4; ++j) out[j] = 0;
+#pragma GCC unroll 1
+  for (int i = 0; i < 4; ++i) {
+    uint32_t carry = 0;
+    for (int j = 0; j < N; ++j) {
+      const uint64_t t = uint64_t{factor[i]} * p[j] + out[i + j] + carry;
+      out[i + j] = uint32_t(t);
+      carry = uint32_t(t >> 32);
+    }
+    out[i + N] = carry;
+  }
 }
 
 // out[i] = bits [pos + 32 i, pos + 32 i + 32) of x, for i < Count; pos >= 0
@@ -97,10 +130,13 @@ inline TruncatedPow10<Limbs> truncated_pow10(int32_t k) {
     return result;
   }
   // 10^k = 10^(k - r) * 5^r * 2^r: multiply by 5^r, keep the top limbs.
-  // drop < 64 (5^r < 2^61): the limbs read lie within the product.
-  uint32_t wide[static_cast<size_t>(Limbs + 2)];
-  multiply_limbs_u64<Limbs>(base.p + kDropped, kPow5[r], wide);
-  const int top = wide[Limbs + 1] != 0 ? Limbs + 1 : Limbs;
+  // The product is at least 5 * 2^(32 Limbs - 1), so its top limb is limb
+  // Limbs or above; below 2^(32 Limbs + 124), so a top limb Limbs + 3 has
+  // under 29 bits and the limbs read lie within the product.
+  uint32_t wide[static_cast<size_t>(Limbs + 4)];
+  multiply_limbs_u128<Limbs>(base.p + kDropped, rebuilding_factor(r), wide);
+  int top = Limbs + 3;
+  while (wide[top] == 0) --top;
   const int drop = (top - Limbs) * 32 + bit_length32(wide[top]);
   read_bits<Limbs>(wide, drop, result.p);
   result.q = base.q + 32 * kDropped + r + drop;

@@ -25,11 +25,12 @@ struct Pow10Entry {
 // the decimal exponent compares values with 10^p for p from -4950 (the
 // estimate for the smallest subnormal) to 4932.
 // The table starts at a multiple of the stride below -4950, so that 10^0 is
-// stored and every power from 10^0 up to 10^55 comes out exact.
-// 5^26 < 2^61 keeps the rebuilding factor in one 64-bit word.
+// stored and every power from 10^0 up to 10^82 (5^82 < 2^192) comes out
+// exact.  5^53 < 2^124 keeps the rebuilding factor in two 64-bit words; the
+// stride halves the table (5.2 KB) against one word's 27.
 inline constexpr int kFastMaxDigits = 40;
-inline constexpr int kPow10Stride = 27;
-inline constexpr int kPow10MinExp = -184 * kPow10Stride;  // -4968
+inline constexpr int kPow10Stride = 54;
+inline constexpr int kPow10MinExp = -92 * kPow10Stride;  // -4968
 inline constexpr int kPow10MaxExp = kFastMaxDigits + 4950;
 static_assert(kPow10MinExp <= -4950 && kPow10MinExp > -4950 - kPow10Stride);
 inline constexpr int kPow10Count =

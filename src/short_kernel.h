@@ -401,24 +401,34 @@ inline Pow10Words pow10_words(int32_t k) {
     result.exact = base.exact;
     return result;
   }
-  // b * 5^r in [5 * 2^191, 2^253): a non-zero top word of bit length
-  // 64 - c, the bits dropped below the 192 kept.
-  const uint64_t f = kPow5[r];
-  const U128 t0 = mul_64x64(b[0], f), t1 = mul_64x64(b[1], f),
-             t2 = mul_64x64(b[2], f);
-  uint64_t x[4];
+  // b * 5^r in [5 * 2^191, 2^316): five words, the top one or two of them
+  // non-zero.  Shifted up a word when the top one is zero, the product has
+  // a non-zero top word of bit length 64 - c, and the bits below the 192
+  // kept are dropped.
+  const U128 f = rebuilding_factor(r);
+  const U128 t0 = mul_64x64(b[0], f.lo), t1 = mul_64x64(b[1], f.lo),
+             t2 = mul_64x64(b[2], f.lo);
+  const U128 u0 = mul_64x64(b[0], f.hi), u1 = mul_64x64(b[1], f.hi),
+             u2 = mul_64x64(b[2], f.hi);
+  uint64_t x[5];
   x[0] = t0.lo;
-  WideWord acc = WideWord{t0.hi} + t1.lo;
+  WideWord acc = WideWord{t0.hi} + t1.lo + u0.lo;
   x[1] = uint64_t(acc);
-  acc = (acc >> 64) + t1.hi + t2.lo;
+  acc = (acc >> 64) + t1.hi + t2.lo + u0.hi + u1.lo;
   x[2] = uint64_t(acc);
-  x[3] = t2.hi + uint64_t(acc >> 64);
-  const int c = __builtin_clzll(x[3]);
+  acc = (acc >> 64) + t2.hi + u1.hi + u2.lo;
+  x[3] = uint64_t(acc);
+  x[4] = u2.hi + uint64_t(acc >> 64);
+  const bool high = x[4] != 0;
+  uint64_t y[5];
+  y[0] = high ? x[0] : 0;
+  for (int i = 1; i < 5; ++i) y[i] = high ? x[i] : x[i - 1];
+  const int c = __builtin_clzll(y[4]);
   // Shifts by 64 - c in two steps (64 when c is 0).
   for (int i = 0; i < 3; ++i)
-    result.p[i] = x[i] >> 1 >> (63 - c) | x[i + 1] << c;
-  result.q = base.q + r + (64 - c);
-  result.exact = base.exact && (x[0] << c) == 0;
+    result.p[i] = y[i + 1] >> 1 >> (63 - c) | y[i + 2] << c;
+  result.q = base.q + r + (64 - c) + (high ? 64 : 0);
+  result.exact = base.exact && y[0] == 0 && (y[1] << c) == 0;
   return result;
 }
 
