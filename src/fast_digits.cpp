@@ -246,9 +246,8 @@ bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
 #if QEFGCVT_WIDE_MULTIPLY
     decided = long_kernel(m, e2, count, dir, out, result, dexp);
 #else
-    // On i386 the retry's width itself: the same 192-bit power, and one
-    // width less of code in the 56 KB of code and tables.
-    return deep_round_digits(m, e2, count, dir, out, result, dexp);
+    decided =
+        scaled_round_digits<LongWidth>(m, e2, count, dir, out, result, dexp);
 #endif
   }
   if (decided) [[likely]]
