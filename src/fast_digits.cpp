@@ -232,12 +232,12 @@ bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
     if constexpr (kWideMultiply) {
       decided = short_kernel(m, e2, count, dir, out, result, dexp);
     } else {
+      // 10 to 21 digits share one width: a width of their own for up to
+      // 18 would save a limb of the integer part but cost 2 KB of code, the
+      // room i386 lacks within 56 KB of code and tables.
       if (count <= NineWidth::kMaxDigits)
         decided = scaled_round_digits<NineWidth>(m, e2, count, dir, out,
                                                  result, dexp);
-      else if (count <= EighteenWidth::kMaxDigits)
-        decided = scaled_round_digits<EighteenWidth>(m, e2, count, dir, out,
-                                                     result, dexp);
       else
         decided = scaled_round_digits<ShortWidth>(m, e2, count, dir, out,
                                                   result, dexp);
