@@ -18,6 +18,46 @@ namespace qefgcvt_detail {
 
 inline constexpr uint64_t kFractionHalf = uint64_t{1} << 63;
 
+struct WindowRounding {
+  bool round_up;       // as if the window were the value's exact fraction
+  bool near_boundary;  // a boundary lies within the slack: undecided
+};
+
+// The rounding of digits whose fraction below the last digit is read as the
+// 64-bit window `fraction`, with the bits below it `sticky` and the last
+// digit odd or not.  With a truncated power the true fraction lies in
+// [fraction, fraction + slack), and only a boundary inside that interval
+// leaves the digits undecided; with an exact one round_up is the answer.
+// One decision for both, without a branch on which (about half of everyday
+// values meet an exact power).
+[[gnu::always_inline]] inline WindowRounding round_window(uint64_t fraction,
+                                                          uint64_t slack,
+                                                          bool sticky,
+                                                          bool last_odd,
+                                                          MagRound dir) {
+  WindowRounding r;
+  switch (dir) {
+    case MagRound::nearest_even:
+      // Undecided for (half - slack, half], where the truncation may hide a
+      // crossing of the half or a tie.
+      r.near_boundary = fraction - (kFractionHalf - slack + 1) < slack;
+      r.round_up = fraction > kFractionHalf ||
+                   (fraction == kFractionHalf && (sticky || last_odd));
+      break;
+    case MagRound::away:
+      r.near_boundary = fraction < slack;  // it may be exactly zero
+      r.round_up = fraction != 0 || sticky;
+      break;
+    default:
+      r.near_boundary = false;
+      r.round_up = false;
+      break;
+  }
+  // Close to the next unit the digits themselves may be one short.
+  r.near_boundary |= fraction > ~uint64_t{0} - slack;
+  return r;
+}
+
 // One width of the path: powers of PowLimbs limbs for up to MaxDigits digits,
 // the scaled value's integer part in IntLimbs limbs.
 // The error of the 64-bit fraction window below the point, in units of
@@ -270,11 +310,8 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
                  : below_u128(hi, lo, kPow10U128[count - 20]))
     return false;
 
-  // One decision for exact and truncated powers alike, without a branch on
-  // which (about half of everyday values meet an exact power): with an
-  // exact power the bits below the window are the rest of the value; with
-  // a truncated one the true fraction lies in [fraction, fraction + slack)
-  // and only a boundary inside that interval leaves the digits undecided.
+  // With an exact power the bits below the window are the rest of the
+  // value (round_window).
   const int below = point - 64;
   const bool sticky =
       below >= 64 ? (w[0] != 0 || (w[1] << 1 << (127 - below)) != 0)
@@ -283,27 +320,10 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   const uint64_t slack = count <= EighteenWidth::kMaxDigits
                              ? EighteenWidth::kSlack
                              : ShortWidth::kSlack;
-  bool round_up, near_boundary;
-  switch (dir) {
-    case MagRound::nearest_even:
-      // Undecided for (half - slack, half], where the truncation may hide a
-      // crossing of the half or a tie.
-      near_boundary = fraction - (kFractionHalf - slack + 1) < slack;
-      round_up = fraction > kFractionHalf ||
-                 (fraction == kFractionHalf && (sticky || (lo & 1) != 0));
-      break;
-    case MagRound::away:
-      near_boundary = fraction < slack;  // it may be exactly zero
-      round_up = fraction != 0 || sticky;
-      break;
-    default:
-      near_boundary = false;
-      round_up = false;
-      break;
-  }
-  // Close to the next unit the digits themselves may be one short.
-  near_boundary |= fraction > ~uint64_t{0} - slack;
-  if (near_boundary && !entry.exact) return false;
+  const WindowRounding decision =
+      round_window(fraction, slack, sticky, (lo & 1) != 0, dir);
+  if (decision.near_boundary && !entry.exact) return false;
+  const bool round_up = decision.round_up;
 
   result->decimal_exponent = exponent;
   result->carry = false;
@@ -482,24 +502,10 @@ inline Pow10Words pow10_words(int32_t k) {
   bool sticky = (w[below >> 6] << 1 << (63 - (below & 63))) != 0;
   for (int i = 0; i < (below >> 6); ++i) sticky |= w[i] != 0;
   constexpr uint64_t slack = LongWidth::kSlack;
-  bool round_up, near_boundary;
-  switch (dir) {
-    case MagRound::nearest_even:
-      near_boundary = fraction - (kFractionHalf - slack + 1) < slack;
-      round_up = fraction > kFractionHalf ||
-                 (fraction == kFractionHalf && (sticky || (low & 1) != 0));
-      break;
-    case MagRound::away:
-      near_boundary = fraction < slack;  // it may be exactly zero
-      round_up = fraction != 0 || sticky;
-      break;
-    default:
-      near_boundary = false;
-      round_up = false;
-      break;
-  }
-  near_boundary |= fraction > ~uint64_t{0} - slack;
-  if (near_boundary && !power.exact) return false;
+  const WindowRounding decision =
+      round_window(fraction, slack, sticky, (low & 1) != 0, dir);
+  if (decision.near_boundary && !power.exact) return false;
+  const bool round_up = decision.round_up;
 
   // Rounded in the words rather than in the text, which would read back
   // the digits just stored.
