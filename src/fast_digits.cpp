@@ -116,19 +116,9 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
     const uint64_t low = uint64_t{window[1]} << 32 | window[0];
     if (power.exact) {
       const bool sticky = low != 0 || any_bits_below(product, point - 128);
-      switch (dir) {
-        case MagRound::nearest_even:
-          round_up = fraction > kFractionHalf ||
-                     (fraction == kFractionHalf &&
-                      (sticky || (out[count - 1] - '0') % 2 != 0));
-          break;
-        case MagRound::away:
-          round_up = fraction != 0 || sticky;
-          break;
-        default:
-          round_up = false;
-          break;
-      }
+      round_up = round_window(fraction, 0, sticky,
+                              (out[count - 1] - '0') % 2 != 0, dir)
+                     .round_up;
     } else {
       // The true fraction lies in [F, F + 2^s), F the window: as below.
       const int s = deep_slack_bits(count);
@@ -154,19 +144,9 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   } else if (power.exact) {
     // The product is v * 10^k itself: decide exactly.
     const bool sticky = any_bits_below(product, point - 64);
-    switch (dir) {
-      case MagRound::nearest_even:
-        round_up = fraction > kFractionHalf ||
-                   (fraction == kFractionHalf &&
-                    (sticky || (out[count - 1] - '0') % 2 != 0));
-        break;
-      case MagRound::away:
-        round_up = fraction != 0 || sticky;
-        break;
-      default:
-        round_up = false;
-        break;
-    }
+    round_up = round_window(fraction, 0, sticky,
+                            (out[count - 1] - '0') % 2 != 0, dir)
+                   .round_up;
   } else {
     // The true fraction lies in [fraction, fraction + slack): decide only
     // when no boundary falls in that interval.
