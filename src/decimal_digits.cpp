@@ -81,14 +81,6 @@ RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
   // -800: the two are within 10% over -550 to -800 there, and the exact
   // engine twice as cheap above -450).  Only the first try moves: the
   // retries are rare.
-  int64_t first_wide_above = -1;  // -1: 32 * limbs, as for the retries
-  if (!kWideMultiply && count <= kWideMaxDigitsEstimate) {
-    const int64_t c = int64_t(count);
-    if (e2 < 0)
-      first_wide_above = 3 * c + 500;
-    else if (wide_fraction_limbs(count) > kShortPow5Limbs - kWidePowerLimbs)
-      first_wide_above = 12 * c - 150;
-  }
   const int32_t magnitude = e2 < 0 ? -e2 : e2;
   bool early_wide = false;
   if (kWideMultiply && e2 < 0 && count <= kWideMaxDigitsEstimate) {
@@ -102,8 +94,15 @@ RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
     if (limbs == 0) break;
     // The early tries take only the first guard width.
     const bool first = guard == kWideGuardBits;
-    const int64_t above =
-        first && first_wide_above >= 0 ? first_wide_above : 32 * limbs;
+    int32_t above = 32 * limbs;
+    if (!kWideMultiply && first) {
+      // With limbs, count is within the wide path's (about 2400 digits).
+      const int32_t c = int32_t(count);
+      if (e2 < 0)
+        above = 3 * c + 500;
+      else if (limbs > kShortPow5Limbs - kWidePowerLimbs)
+        above = 12 * c - 150;
+    }
     if (magnitude <= above && !(early_wide && first)) break;
     if (!dexp_known) {
       dexp = decimal_exponent(m, e2);
