@@ -20,6 +20,10 @@ inline constexpr int kWideGuardGrowth = 4;
 // Beyond any count the wide path takes (about 2400 digits), so that the
 // estimates below stay small.
 inline constexpr uint64_t kWideMaxDigitsEstimate = 4096;
+// The wide path's power of five takes two limbs more than its fraction
+// (kPowerExtraLimbs in wide_digits.cpp); within kShortPow5Limbs it
+// multiplies by a tabulated reciprocal instead of dividing.
+inline constexpr int kWidePowerLimbs = 2;
 
 // The ABI's words: 64-bit ones where products of two fit 128 bits.
 #if QEFGCVT_WIDE_MULTIPLY
@@ -60,6 +64,23 @@ RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
   // than asked for, though (a tail of zeros looks like one of nines from
   // below): m 2^e2 = m' 5^f / 10^f, m' odd, has at least 0.69897 f > count
   // digits once f > 1.45 count, f the fraction bits of the odd part.
+  //
+  // On i386 the exact engine (squaring in base 10^9, four chunks a pass)
+  // is the cheaper well past 32 * limbs bits.  Instructions per value
+  // (callgrind, eight random significands a point), wide over exact:
+  //   digits              100    150    300    600   1000   1500   2000
+  //   above one, ~1 at:   500   1650   3400   7000  12000  >16383 >16383
+  //     (e2 16300:       0.01   0.05   0.11   0.28   0.63   1.20   1.96)
+  //   below one, ~1 at:  -900  -1050  -1250  -2300  -3800  -4800  -5900
+  //   32 * limbs:         448    576   1088   2080   3456   5088   6784
+  // Above one, once the wide path divides (more than 16 limbs with its
+  // power's two extra, 108 digits and up), the crossover is near
+  // 12 count - 150 bits; up to there its short reciprocal table keeps it
+  // near 32 * limbs (about 290 and 400 at 50 and 70 digits, where that is
+  // 256 and 320).  Below one it is near 3 count + 500 (from 25 to 70 digits near
+  // -800: the two are within 10% over -550 to -800 there, and the exact
+  // engine twice as cheap above -450).  Only the first try moves: the
+  // retries are rare.
   const int32_t magnitude = e2 < 0 ? -e2 : e2;
   bool early_wide = false;
   if (kWideMultiply && e2 < 0 && count <= kWideMaxDigitsEstimate) {
@@ -72,8 +93,17 @@ RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
     const int limbs = wide_fraction_limbs(count, guard);
     if (limbs == 0) break;
     // The early tries take only the first guard width.
-    if (magnitude <= 32 * limbs && !(early_wide && guard == kWideGuardBits))
-      break;
+    const bool first = guard == kWideGuardBits;
+    int32_t above = 32 * limbs;
+    if (!kWideMultiply && first) {
+      // With limbs, count is within the wide path's (about 2400 digits).
+      const int32_t c = int32_t(count);
+      if (e2 < 0)
+        above = 3 * c + 500;
+      else if (limbs > kShortPow5Limbs - kWidePowerLimbs)
+        above = 12 * c - 150;
+    }
+    if (magnitude <= above && !(early_wide && first)) break;
     if (!dexp_known) {
       dexp = decimal_exponent(m, e2);
       dexp_known = true;
