@@ -799,8 +799,8 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
 
   if (multiplies) {
     // m * P * 2^s with s = e2 - dexp + q + 32L < 0: shift right.
-    const int32_t r = -(e2 - dexp + q + 32 * L);
 #if QEFGCVT_WIDE_MULTIPLY
+    const int32_t r = -(e2 - dexp + q + 32 * L);
     // On 64-bit words, one product a word of P (an odd Lw reads a zero limb
     // above it), and a zero word on top: limbs [0, Lw + 4) are read below,
     // up to limb r / 32 + L + 1.  m P < 2^(32 (Lw + 2)) and F 2^32L = m P
@@ -828,8 +828,9 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
       frac[i] = uint32_t((uint64_t{x[i + 1]} << 32 | x[i]) >> shift);
     if ((uint64_t{x[L + 1]} << 32 | x[L]) >> shift != 0) return false;  // F >= 1
 #else
-    if (r < 0) return false;  // cannot happen for F < 1; kept defensive
     multiply(power, Lw, mp, 2, work);
+    const int32_t r = -(e2 - dexp + q + 32 * L);
+    if (r < 0) return false;  // cannot happen for F < 1; kept defensive
     for (int i = 0; i < L; ++i) frac[i] = bits32(work, Lw + 2, r + 32 * i);
     if (bits32(work, Lw + 2, r + 32 * L) != 0) return false;  // F >= 1
 #endif
