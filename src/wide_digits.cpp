@@ -443,10 +443,7 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
     }
     L = 2 * (words - lo);
     error_bits = 64 * (words - lo) - g0 + (lo != 0 ? 1 : 0);
-    for (int i = 0; i < words - lo; ++i) {
-      frac[2 * i] = uint32_t(f[lo + i]);
-      frac[2 * i + 1] = uint32_t(f[lo + i] >> 32);
-    }
+    memcpy(frac, f + lo, sizeof(uint64_t) * size_t(words - lo));  // as limbs
   } else {
     int lo = 0;  // the limbs below are cut
     for (uint64_t j = 0; j < n; ++j) {
@@ -714,8 +711,23 @@ int32_t short_table_power(const ShortPow5Entry &entry, int b, int limbs,
   int np = n + limbs;
   if (product[np - 1] == 0) --np;
   const int drop = np > limbs ? np - limbs : 0;
+#if QEFGCVT_WIDE_MULTIPLY
+  // normalise_power's work in one pass from the product, the limb below
+  // the kept ones filling in the shift: the product is at least 5^b f >=
+  // 2^(32 (n + limbs - 1) - 1) (the lost carries cannot take its top limb
+  // to zero), so np >= limbs and limb np - 1 is the top one.  The cut loses
+  // under 2^(1 - 32 limbs) of the value, as normalise_power's.
+  const int shift = __builtin_clz(product[np - 1]);
+  for (int i = 0; i < limbs; ++i) {
+    const int src = i + drop;
+    const uint64_t lo = src >= 1 ? product[src - 1] : 0;
+    p[i] = uint32_t(((uint64_t{product[src]} << 32 | lo) << shift) >> 32);
+  }
+  return q + 32 * drop - shift;
+#else
   memcpy(p, product + drop, sizeof(uint32_t) * size_t(np - drop));
   return normalise_power(p, np - drop, limbs, q + 32 * drop);
+#endif
 }
 
 #if QEFGCVT_POW5_PRODUCTS
