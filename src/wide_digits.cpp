@@ -30,6 +30,7 @@
 #include <string.h>
 
 #include "bignum.h"
+#include "fast_digits.h"  // kPow5
 #include "pow5_table.h"
 
 namespace qefgcvt_detail {
@@ -54,6 +55,7 @@ constexpr int kPow5Steps = kPow5MaxBits - kPow5SeedBits;
 
 uint64_t chunks_for(uint64_t count) { return count / kChunkDigits + 1; }
 
+#if !QEFGCVT_WIDE_MULTIPLY
 // out[0 .. na + nb) = a * b.
 void multiply(const uint32_t *a, int na, const uint32_t *b, int nb,
               uint32_t *out) {
@@ -69,6 +71,7 @@ void multiply(const uint32_t *a, int na, const uint32_t *b, int nb,
     out[i + nb] = carry;
   }
 }
+#endif
 
 #if QEFGCVT_WIDE_MULTIPLY
 inline uint64_t load_word(const uint32_t *x) {
@@ -440,10 +443,7 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
     }
     L = 2 * (words - lo);
     error_bits = 64 * (words - lo) - g0 + (lo != 0 ? 1 : 0);
-    for (int i = 0; i < words - lo; ++i) {
-      frac[2 * i] = uint32_t(f[lo + i]);
-      frac[2 * i + 1] = uint32_t(f[lo + i] >> 32);
-    }
+    memcpy(frac, f + lo, sizeof(uint64_t) * size_t(words - lo));  // as limbs
   } else {
     int lo = 0;  // the limbs below are cut
     for (uint64_t j = 0; j < n; ++j) {
@@ -464,8 +464,14 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
   // The last chunk: `keep` digits of it are output, the `tail` ones below
   // them, with the fraction, decide the rounding.
   const int keep = int(count % kChunkDigits);
-  uint32_t unit = 1;  // 10^(digits in the tail), at most 10^9
+  // 10^(digits in the tail), at most 10^9.
+#if QEFGCVT_WIDE_MULTIPLY
+  const uint32_t unit = uint32_t(kPow5[kChunkDigits - keep])
+                        << (kChunkDigits - keep);  // 10^j = 5^j 2^j
+#else
+  uint32_t unit = 1;
   for (int i = keep; i < kChunkDigits; ++i) unit *= 10;
+#endif
   const uint32_t tail = chunk % unit;
   const uint32_t half = unit / 2;
   // The true tail lies in [tail + f, tail + f + 2^e units) with f the
@@ -659,7 +665,27 @@ int32_t short_table_power(const ShortPow5Entry &entry, int b, int limbs,
                           uint32_t *p, uint32_t *scratch) {
   const uint32_t *f = entry.p + (kShortPow5Limbs - limbs);
   const int32_t q = entry.q + 32 * (kShortPow5Limbs - limbs);
-  // 5^b in p[0 .. n), at most ten limbs (5^127 < 2^296), by 5^13 a step.
+  // 5^b in p[0 .. n), at most ten limbs (5^127 < 2^296).
+#if QEFGCVT_WIDE_MULTIPLY
+  // On 64-bit words, by 5^27 (the largest power of five in a word) a step,
+  // at most five steps of five words.
+  PowerWords *x = reinterpret_cast<PowerWords *>(p);
+  x[0] = 1;
+  int words = 1;
+  for (; b > 0; b -= kPow5WordExp) {
+    const uint64_t factor = kPow5[b < kPow5WordExp ? b : kPow5WordExp];
+    uint64_t carry = 0;
+    for (int i = 0; i < words; ++i) {
+      const U128 t = mul_64x64(x[i], factor);
+      x[i] = t.lo + carry;
+      carry = t.hi + (x[i] < carry ? 1 : 0);
+    }
+    if (carry != 0) x[words++] = carry;
+  }
+  int n = 2 * words;
+  if (p[n - 1] == 0) --n;
+#else
+  // By 5^13 a step.
   p[0] = 1;
   int n = 1;
   for (; b > 0; b -= kPow5MaxExp) {
@@ -673,6 +699,7 @@ int32_t short_table_power(const ShortPow5Entry &entry, int b, int limbs,
     }
     if (carry != 0) p[n++] = carry;
   }
+#endif
   const int low = n - kShortProductGuard;
 #if QEFGCVT_WIDE_MULTIPLY
   const uint32_t *product =
@@ -684,8 +711,23 @@ int32_t short_table_power(const ShortPow5Entry &entry, int b, int limbs,
   int np = n + limbs;
   if (product[np - 1] == 0) --np;
   const int drop = np > limbs ? np - limbs : 0;
+#if QEFGCVT_WIDE_MULTIPLY
+  // normalise_power's work in one pass from the product, the limb below
+  // the kept ones filling in the shift: the product is at least 5^b f >=
+  // 2^(32 (n + limbs - 1) - 1) (the lost carries cannot take its top limb
+  // to zero), so np >= limbs and limb np - 1 is the top one.  The cut loses
+  // under 2^(1 - 32 limbs) of the value, as normalise_power's.
+  const int shift = __builtin_clz(product[np - 1]);
+  for (int i = 0; i < limbs; ++i) {
+    const int src = i + drop;
+    const uint64_t lo = src >= 1 ? product[src - 1] : 0;
+    p[i] = uint32_t(((uint64_t{product[src]} << 32 | lo) << shift) >> 32);
+  }
+  return q + 32 * drop - shift;
+#else
   memcpy(p, product + drop, sizeof(uint32_t) * size_t(np - drop));
   return normalise_power(p, np - drop, limbs, q + 32 * drop);
+#endif
 }
 
 #if QEFGCVT_POW5_PRODUCTS
@@ -775,11 +817,41 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
 
   if (multiplies) {
     // m * P * 2^s with s = e2 - dexp + q + 32L < 0: shift right.
+#if QEFGCVT_WIDE_MULTIPLY
+    const int32_t r = -(e2 - dexp + q + 32 * L);
+    // On 64-bit words, one product a word of P (an odd Lw reads a zero limb
+    // above it), and a zero word on top: limbs [0, Lw + 4) are read below,
+    // up to limb r / 32 + L + 1.  m P < 2^(32 (Lw + 2)) and F 2^32L = m P
+    // 2^-r >= 2^(32 L - 4) put r below 32 (Lw - L) + 68 = 132, within the
+    // 32 (Lw - L + 3) = 160 those reads allow (checked, defensively, with
+    // r >= 0).
+    static_assert(32 * kPowerExtraLimbs + 68 <= 32 * (kPowerExtraLimbs + 3));
+    if (uint32_t(r) >= 32 * (kPowerExtraLimbs + 3)) return false;
+    using Word [[gnu::may_alias]] = uint64_t;
+    power[Lw] = 0;
+    const Word *pw = reinterpret_cast<const Word *>(power);
+    Word *product = reinterpret_cast<Word *>(work);
+    const int pn = (Lw + 1) / 2;
+    uint64_t carry = 0;
+    for (int i = 0; i < pn; ++i) {
+      const U128 t = mul_64x64(pw[i], m);
+      product[i] = t.lo + carry;
+      carry = t.hi + (product[i] < carry ? 1 : 0);
+    }
+    product[pn] = carry;
+    product[pn + 1] = 0;
+    const uint32_t *x = work + r / 32;
+    const int shift = r % 32;
+    for (int i = 0; i < L; ++i)
+      frac[i] = uint32_t((uint64_t{x[i + 1]} << 32 | x[i]) >> shift);
+    if ((uint64_t{x[L + 1]} << 32 | x[L]) >> shift != 0) return false;  // F >= 1
+#else
     multiply(power, Lw, mp, 2, work);
     const int32_t r = -(e2 - dexp + q + 32 * L);
     if (r < 0) return false;  // cannot happen for F < 1; kept defensive
     for (int i = 0; i < L; ++i) frac[i] = bits32(work, Lw + 2, r + 32 * i);
     if (bits32(work, Lw + 2, r + 32 * L) != 0) return false;  // F >= 1
+#endif
   } else {
     // D = P + c * 2^32, c = kPow5ErrorFactor, the upper bound of the power.
     uint64_t carry = kPow5ErrorFactor;
