@@ -30,6 +30,15 @@ constexpr uint64_t pow_u64(uint64_t base, int exp) {
   for (int i = 0; i < exp; ++i) r *= base;
   return r;
 }
+// 10^i for i <= 19, every power of ten in 64 bits: the digit counts of
+// chunks and words are read from it.
+inline constexpr uint64_t kPow10U64[20] = {
+    1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u,
+    100000000u, 1000000000u, 10000000000u, 100000000000u,
+    1000000000000u, 10000000000000u, 100000000000000u,
+    1000000000000000u, 10000000000000000u, 100000000000000000u,
+    1000000000000000000u, 10000000000000000000u};
+static_assert(kPow10U64[19] == pow_u64(10, 19));
 static_assert(kChunkBase == pow_u64(10, kChunkDigits), "10^9");
 static_assert(kPow5Chunk == pow_u64(5, kChunkDigits), "5^9");
 static_assert(kPow5Max == pow_u64(5, kPow5MaxExp) &&

@@ -109,18 +109,6 @@ struct Limb64 {
 };
 #endif
 
-// 10^i for 0 <= i <= D.
-template <class L>
-struct ChunkPow10 {
-  typename L::W v[size_t(L::kChunkDigits + 1)];
-  constexpr ChunkPow10() : v() {
-    typename L::W p = 1;
-    for (int i = 0; i <= L::kChunkDigits; ++i, p *= 10) v[i] = p;
-  }
-};
-template <class L>
-inline constexpr ChunkPow10<L> kChunkPow10{};
-
 // Number of significant digits of 0 < x < 10^D, without a loop over the
 // digits (nineteen steps would cost more than the conversion of a short
 // integer): with 2^(b-1) <= x < 2^b, t = floor(b log10 2) (1233 / 2^12
@@ -131,7 +119,8 @@ template <class L>
 int chunk_length_of(typename L::W x) {
   const int b = L::kBits == 64 ? bit_length64(x) : bit_length32(uint32_t(x));
   const int t = (b * 1233) >> 12;
-  return t + int(x >= kChunkPow10<L>.v[t]);
+  static_assert(L::kChunkDigits < 20, "10^D within kPow10U64");
+  return t + int(x >= typename L::W(kPow10U64[t]));
 }
 
 // Integer digits of the largest finite value (< 2^16384):

@@ -41,11 +41,6 @@ inline bool below_pow2(uint64_t hi, uint64_t lo, int s) {
                  : hi == 0 && lo < uint64_t{1} << s;
 }
 
-// 10^i for i <= 9, the bounds of a chunk's digit count.
-constexpr uint32_t kChunkPow10[kChunkDigits + 1] = {
-    1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u,
-    1000000000u};
-
 template <class W>
 bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
                          char *out, RoundedDigits *result, int32_t exponent) {
@@ -100,7 +95,9 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   for (int i = 1; i < W::kIntLimbs; ++i)
     if (integer[i] != 0) return false;
   const uint32_t top = integer[0];
-  if (top < kChunkPow10[top_digits - 1] || top >= kChunkPow10[top_digits])
+  // The bounds of a chunk's digit count, below 2^32.
+  if (top < uint32_t(kPow10U64[top_digits - 1]) ||
+      top >= uint32_t(kPow10U64[top_digits]))
     return false;
   put_leading_digits(out, top, top_digits, chunks > 1);
   for (int c = chunks - 2, at = top_digits; c >= 0; --c, at += kChunkDigits)

@@ -465,13 +465,7 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
   // them, with the fraction, decide the rounding.
   const int keep = int(count % kChunkDigits);
   // 10^(digits in the tail), at most 10^9.
-#if QEFGCVT_WIDE_MULTIPLY
-  const uint32_t unit = uint32_t(kPow5[kChunkDigits - keep])
-                        << (kChunkDigits - keep);  // 10^j = 5^j 2^j
-#else
-  uint32_t unit = 1;
-  for (int i = keep; i < kChunkDigits; ++i) unit *= 10;
-#endif
+  const uint32_t unit = uint32_t(kPow10U64[kChunkDigits - keep]);
   const uint32_t tail = chunk % unit;
   const uint32_t half = unit / 2;
   // The true tail lies in [tail + f, tail + f + 2^e units) with f the
