@@ -175,13 +175,53 @@ inline uint64_t ascii8(uint32_t r) {
   return digits;
 }
 
+// x / 100 for x < 10^4: 5243 = ceil(2^19 / 100) exceeds 2^19 / 100 by
+// 0.12, which adds under x * 0.12 / 2^19 < 1 / 100 for x < 43690.
+constexpr uint32_t div100(uint32_t x) { return (x * 5243u) >> 19; }
+// x / 10^4 for any 32-bit x: M = ceil(2^45 / 10^4) = 3518437209 exceeds
+// 2^45 / 10^4 by 1168 / 10^4, which adds under x * 1168 / 2^45 / 10^4 <
+// 1 / 10^4 for x < 2^45 / 1168 (3e10).
+constexpr uint32_t div10000(uint32_t x) {
+  return uint32_t((uint64_t{x} * 3518437209u) >> 45);
+}
+static_assert(3518437209u == (uint64_t{1} << 45) / 10000 + 1);
+constexpr bool div100_exact() {
+  for (uint32_t x = 0; x < 10000; ++x)
+    if (div100(x) != x / 100) return false;
+  return true;
+}
+static_assert(div100_exact());
+
+// The four digits of x < 10^4 as a little-endian word, first digit lowest:
+// 32-bit arithmetic only, which i386 does in one register.
+inline uint32_t ascii4(uint32_t x) {
+  const uint32_t high = div100(x), low = x - 100 * high;
+  uint16_t a, b;
+  memcpy(&a, kDigitPairs + 2 * high, 2);
+  memcpy(&b, kDigitPairs + 2 * low, 2);
+  return uint32_t{a} | uint32_t{b} << 16;
+}
+
+// The eight digits of x < 10^8, leading zeros included: one word from
+// ascii8() where registers are 64 bits, two from ascii4() on i386.
+inline void put_eight(char *out, uint32_t x) {
+  if constexpr (kWideMultiply) {
+    const uint64_t digits = ascii8(x);
+    memcpy(out, &digits, sizeof digits);
+  } else {
+    const uint32_t high = div10000(x);
+    const uint32_t head = ascii4(high), tail = ascii4(x - 10000 * high);
+    memcpy(out, &head, 4);
+    memcpy(out + 4, &tail, 4);
+  }
+}
+
 // Writes the nine decimal digits of x < 10^9, leading zeros included.
 inline void put_chunk(char *p, uint32_t x) {
   constexpr uint32_t kTop = 100000000u;  // 10^8
   const uint32_t first = x / kTop;
-  const uint64_t rest = ascii8(x - first * kTop);
   p[0] = char('0' + first);
-  memcpy(p + 1, &rest, sizeof rest);
+  put_eight(p + 1, x - first * kTop);
 }
 
 // Adds one to the decimal digits out[0 .. n); true when they were all nines,

@@ -101,7 +101,7 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
     return false;
   put_leading_digits(out, top, top_digits, chunks > 1);
   for (int c = chunks - 2, at = top_digits; c >= 0; --c, at += kChunkDigits)
-    put_nine(out + at, chunk_values[c]);
+    put_chunk(out + at, chunk_values[c]);
 
   bool round_up;
   if constexpr (W::kDeep) {

@@ -89,55 +89,6 @@ using ShortWidth = Width<4, kShortDigits, 3, 10>;
 // last digit, 2^7.9 units: 2^9.
 using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
 
-// x / 100 for x < 10^4: 5243 = ceil(2^19 / 100) exceeds 2^19 / 100 by
-// 0.12, which adds under x * 0.12 / 2^19 < 1 / 100 for x < 43690.
-constexpr uint32_t div100(uint32_t x) { return (x * 5243u) >> 19; }
-// x / 10^4 for any 32-bit x: M = ceil(2^45 / 10^4) = 3518437209 exceeds
-// 2^45 / 10^4 by 1168 / 10^4, which adds under x * 1168 / 2^45 / 10^4 <
-// 1 / 10^4 for x < 2^45 / 1168 (3e10).
-constexpr uint32_t div10000(uint32_t x) {
-  return uint32_t((uint64_t{x} * 3518437209u) >> 45);
-}
-static_assert(3518437209u == (uint64_t{1} << 45) / 10000 + 1);
-constexpr bool div100_exact() {
-  for (uint32_t x = 0; x < 10000; ++x)
-    if (div100(x) != x / 100) return false;
-  return true;
-}
-static_assert(div100_exact());
-
-// The four digits of x < 10^4 as a little-endian word, first digit lowest:
-// 32-bit arithmetic only, which i386 does in one register.
-inline uint32_t ascii4(uint32_t x) {
-  const uint32_t high = div100(x), low = x - 100 * high;
-  uint16_t a, b;
-  memcpy(&a, kDigitPairs + 2 * high, 2);
-  memcpy(&b, kDigitPairs + 2 * low, 2);
-  return uint32_t{a} | uint32_t{b} << 16;
-}
-
-// The eight digits of x < 10^8, leading zeros included: one word from
-// ascii8() where registers are 64 bits, two from ascii4() on i386.
-inline void put_eight(char *out, uint32_t x) {
-  if constexpr (kWideMultiply) {
-    const uint64_t digits = ascii8(x);
-    memcpy(out, &digits, sizeof digits);
-  } else {
-    const uint32_t high = div10000(x);
-    const uint32_t head = ascii4(high), tail = ascii4(x - 10000 * high);
-    memcpy(out, &head, 4);
-    memcpy(out + 4, &tail, 4);
-  }
-}
-
-// The nine digits of x < 10^9, leading zeros included.
-inline void put_nine(char *out, uint32_t x) {
-  constexpr uint32_t kTop = 100000000u;  // 10^8
-  const uint32_t first = x / kTop;
-  out[0] = char('0' + first);
-  put_eight(out + 1, x - first * kTop);
-}
-
 // The n <= 4 digits of x < 10^n, by pairs.
 [[gnu::always_inline]] inline void put_short_digits(char *out, uint32_t x,
                                                     int n) {
@@ -167,7 +118,7 @@ inline void put_nine(char *out, uint32_t x) {
     return;
   }
   if (n == kChunkDigits) {
-    put_nine(out, x);
+    put_chunk(out, x);
     return;
   }
   if constexpr (kWideMultiply) {
@@ -220,7 +171,7 @@ inline void put_u64_digits(char *out, uint64_t x, int count) {
   uint32_t low;
   const uint32_t high = div_chunk64(x, &low);
   put_leading_digits(out, high, count - kChunkDigits, true);
-  put_nine(out + count - kChunkDigits, low);
+  put_chunk(out + count - kChunkDigits, low);
 }
 
 // Writes the 19 digits of x < 10^19 (x86_64: a 64-bit division by a
@@ -233,8 +184,8 @@ inline void put_u64_19_digits(char *out, uint64_t x) {
   const uint32_t first = uint32_t(upper / kChunkBase);  // below 10
   const uint32_t middle = uint32_t(upper - uint64_t{first} * kChunkBase);
   out[0] = char('0' + first);
-  put_nine(out + 1, middle);
-  put_nine(out + 1 + kChunkDigits, low);
+  put_chunk(out + 1, middle);
+  put_chunk(out + 1 + kChunkDigits, low);
 }
 
 // Writes the `count` digits (19 to 21) of hi * 2^64 + lo < 10^count.
@@ -249,8 +200,8 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   uint32_t c1;
   const uint32_t top = div_chunk64(uint64_t{q1} << 32 | q0, &c1);
   put_leading_digits(out, top, count - 2 * kChunkDigits, true);
-  put_nine(out + count - 2 * kChunkDigits, c1);
-  put_nine(out + count - kChunkDigits, c0);
+  put_chunk(out + count - 2 * kChunkDigits, c1);
+  put_chunk(out + count - kChunkDigits, c0);
 }
 
 // Called only where the ABI has the wide multiply (kWideMultiply): on i386
