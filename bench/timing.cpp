@@ -73,8 +73,12 @@ constexpr size_t kMedianValues = 512;
 
 void time_cells(std::vector<Cell> &cells, int rounds, double min_time) {
   Collector collector;
-  for (Cell &c : cells)
-    for (int round = 1; round <= rounds; ++round)
+  // Rounds outermost: a cell's rounds are spread over the whole run, so
+  // that the fastest of them escapes a disturbance lasting longer than one
+  // cell (several seconds on a shared machine), while one round still times
+  // every contender of a cell back to back.
+  for (int round = 1; round <= rounds; ++round)
+    for (Cell &c : cells)
       for (int who = 0; who < kContenders; ++who) {
         if (c.outcome[who] != Outcome::kTimed) continue;
         const std::string name = c.set->name + "/" + std::to_string(c.count) +
