@@ -1,0 +1,119 @@
+// Instruction counts per call, for scripts/profile (valgrind's callgrind):
+// our conversions over everyday values or bit patterns of the whole range,
+// and the best-case kernel beside them.  Valgrind carries x87 values at
+// double precision, so a long double must never pass through the x87 here:
+// the values are built from their bits and passed to the conversions as
+// their bytes, in a record that the ABI puts where the long double goes.
+// Usage: qefgcvt_profile typical|full e|f|kernel COUNT
+// Prints the number of calls; callgrind counts only run_calls().
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "best_case_kernel.h"
+#include "qefgcvt.h"
+
+namespace {
+
+constexpr size_t kValues = 4096;
+constexpr int kPasses = 4;  // over the same values: warm caches, as timed
+constexpr uint16_t kExponentBias = 16383;
+
+// The argument's stack slot, filled with integer stores: on i386 a long
+// double is passed as 12 bytes on the stack, as this record is; on x86_64
+// in 16 bytes of stack, where a record over 16 bytes goes as well (the
+// rest of the arguments travel in registers either way).
+struct ValueBytes {
+#ifdef __x86_64__
+  uint64_t word[3];
+#else
+  uint32_t word[3];
+#endif
+};
+static_assert(sizeof(ValueBytes) >= 10);
+extern "C" int qecvt_r_bytes(ValueBytes, int, int *, int *, char *,
+                             size_t) __asm__("qecvt_r");
+extern "C" int qfcvt_r_bytes(ValueBytes, int, int *, int *, char *,
+                             size_t) __asm__("qfcvt_r");
+
+ValueBytes bytes_of(uint64_t m, uint16_t sign_exponent) {
+  ValueBytes b = {};
+  std::memcpy(b.word, &m, 8);
+  std::memcpy(reinterpret_cast<char *>(b.word) + 8, &sign_exponent, 2);
+  return b;
+}
+
+// Everyday magnitudes as in the benchmark's typical set, m * 2^(e - 63)
+// with e in [-99, 98], within 1e-30 .. 1e30; or any finite bit pattern.
+std::vector<ValueBytes> make_values(bool typical) {
+  std::mt19937_64 rng(20261230);
+  std::vector<ValueBytes> out;
+  while (out.size() < kValues) {
+    const uint64_t m = rng();
+    const auto bits = static_cast<uint16_t>(rng());
+    if (typical) {
+      const int e = int(rng() % 198) - 99;
+      out.push_back(bytes_of(m | uint64_t{1} << 63,
+                             uint16_t((bits & 0x8000) | (kExponentBias + e))));
+      continue;
+    }
+    const unsigned field = bits & 0x7fffu;
+    if (field == 0x7fff || ((m >> 63) != 0) != (field != 0) || m == 0) continue;
+    out.push_back(bytes_of(m, bits));
+  }
+  return out;
+}
+
+char g_out[QEFGCVT_BUFFER_SIZE];
+int g_sink;
+
+[[gnu::noinline]] void run_calls(const std::vector<ValueBytes> &values,
+                                 const std::vector<int> &arg, char style) {
+  int decpt, sign;
+  for (int pass = 0; pass < kPasses; ++pass)
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (style == 'e')
+        g_sink += qecvt_r_bytes(values[i], arg[i], &decpt, &sign, g_out,
+                                sizeof g_out);
+      else if (style == 'f')
+        g_sink += qfcvt_r_bytes(values[i], arg[i], &decpt, &sign, g_out,
+                                sizeof g_out);
+      else  // it reads the bytes in place
+        g_sink += best_case_kernel(
+            reinterpret_cast<const long double *>(values[i].word), arg[i],
+            g_out);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s typical|full e|f|kernel COUNT\n", argv[0]);
+    return 2;
+  }
+  const std::string set = argv[1], style = argv[2];
+  const int count = std::atoi(argv[3]);
+  if ((set != "typical" && set != "full") ||
+      (style != "e" && style != "f" && style != "kernel") || count < 1 ||
+      (style == "kernel" && (set != "typical" || count > kKernelMaxDigits))) {
+    std::fprintf(stderr, "%s: no such cell\n", argv[0]);
+    return 2;
+  }
+  const std::vector<ValueBytes> values = make_values(set == "typical");
+  std::vector<int> arg;
+  for (const ValueBytes &v : values) {
+    int decpt = 0, sign;
+    // f: the places that give `count` digits, from the value's decpt.
+    if (style == "f") qecvt_r_bytes(v, 0, &decpt, &sign, g_out, sizeof g_out);
+    arg.push_back(style == "f" ? count - decpt : count);
+  }
+  if (style == "kernel") kernel_init();
+  run_calls(values, arg, style[0]);
+  std::printf("%zu\n", values.size() * kPasses);
+  return g_sink == 42 ? 1 : 0;  // keeps the calls
+}
