@@ -259,11 +259,14 @@ std::string round_text(ExactDigits e, MagRound dir, bool *carry) {
 // Every binary exponent against the exact digits: the scaling by each
 // 5^|d| and the digit loop behind the bound.  Random significands are never
 // within 2^-64 of a cut, so only exact tails and ties may be handed back.
+// 100 to 107 digits take the short tables at their full width (14 limbs
+// and the power's two).
 TEST(WideDigits, EveryBinaryExponent) {
   std::mt19937_64 rng(20240611);
   static char out[400];
   for (int32_t e2 = kLdblMinE2; e2 <= kLdblMaxE2; ++e2) {
-    for (const int count : {1 + int(rng() % 60), e2 % 16 == 0 ? 300 : 41}) {
+    for (const int count : {1 + int(rng() % 60), e2 % 16 == 0 ? 300 : 41,
+                            100 + int(rng() % 8)}) {
       uint64_t m = rng();
       if (e2 != kLdblMinE2) m |= uint64_t{1} << 63;
       if (m == 0) continue;
