@@ -215,6 +215,25 @@ uint32_t bits32(const uint32_t *x, int n, int32_t pos) {
 }
 
 #if !QEFGCVT_WIDE_MULTIPLY
+// u[0 .. n) -= factor * v[0 .. n), returning what is still to come off the
+// limb above.  The borrow joins the product's carry: factor * v[i] + carry
+// <= 2^64 - 2^32, so its top half is 2^32 - 1 only with a zero low half,
+// which borrows nothing.  Out of line and unrolled: within divide() the
+// compiler kept the factor in memory as a 64-bit value, 18 instructions a
+// limb against 14 here.
+[[gnu::noinline]] uint32_t subtract_product(uint32_t *u, const uint32_t *v,
+                                            int n, uint32_t factor) {
+  uint32_t carry = 0;
+#pragma GCC unroll 2
+  for (int i = 0; i < n; ++i) {
+    const uint64_t p = uint64_t{factor} * v[i] + carry;
+    const uint32_t low = uint32_t(p), x = u[i];
+    carry = uint32_t(p >> 32) + (x < low ? 1 : 0);
+    u[i] = x - low;
+  }
+  return carry;
+}
+
 // Knuth's algorithm D (TAOCP 4.3.1): q[0 .. nu - nv) = floor(u / v),
 // u overwritten by the remainder; v has its top bit set, u's top limb is
 // below v's, nv >= 2.
@@ -255,17 +274,8 @@ uint32_t bits32(const uint32_t *x, int n, int32_t pos) {
       rhat += vtop;
     }
     // u[j .. j + nv] -= qhat * v; qhat is below 2^32 now, a single
-    // 32x32-bit multiply per limb.  The borrow joins the product's carry:
-    // factor * v[i] + carry <= 2^64 - 2^32, so its top half is 2^32 - 1
-    // only with a zero low half, which borrows nothing.
-    const uint32_t factor = uint32_t(qhat);
-    uint32_t carry = 0;
-    for (int i = 0; i < nv; ++i) {
-      const uint64_t p = uint64_t{factor} * v[i] + carry;
-      const uint32_t low = uint32_t(p), x = u[i + j];
-      carry = uint32_t(p >> 32) + (x < low ? 1 : 0);
-      u[i + j] = x - low;
-    }
+    // 32x32-bit multiply per limb.
+    const uint32_t carry = subtract_product(u + j, v, nv, uint32_t(qhat));
     const uint32_t top = u[j + nv];
     u[j + nv] = top - carry;
     if (top < carry) {  // qhat was one too large (rare): add v back
