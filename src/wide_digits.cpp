@@ -469,6 +469,7 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
     for (uint64_t j = 0; j < n; ++j) {
       while (may_cut(L - lo, 32, int(n - j), g0)) ++lo;
       uint32_t carry = 0;
+#pragma GCC unroll 2
       for (int i = lo; i < L; ++i) {
         const uint64_t t = uint64_t{frac[i]} * kChunkBase + carry;
         frac[i] = uint32_t(t);
