@@ -172,6 +172,11 @@ void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
     if (j >= n) continue;
     const PowerWord ai = a[i];
     PowerWord carry = 0;
+    // Unrolled on i386, 4% fewer instructions at 1000 digits; on x86_64 it
+    // saves little for its code.
+#if !QEFGCVT_WIDE_MULTIPLY
+#pragma GCC unroll 2
+#endif
     for (; j < n; ++j) {
       PowerWord lo, hi;
       mul_words(ai, a[j], &lo, &hi);
