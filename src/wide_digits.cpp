@@ -399,17 +399,30 @@ static_assert(kWideMaxLimbs + 2 < 1 << (kCutMarginBits - 1), "cut count");
 
 // Whether the lowest of `words` words of `word_bits` may go.
 // Plain ints: below 32 * 258 bits and 30 * 275 chunks.
-bool may_cut(int words, int word_bits, int left, int g0) {
+constexpr bool may_cut(int words, int word_bits, int left, int g0) {
   return word_bits * (words - 1) - kChunkErrorBits * left >=
          g0 + kCutMarginBits;
 }
 // The words of 64 bits that may_cut() lets go of `words`, at once: it
 // holds while 64 (words - cut - 1) >= g0 + kCutMarginBits + 30 left, the
 // right side positive, so up to cut = words - ceil(that / 64).
-int words_to_cut(int words, int left, int g0) {
+constexpr int words_to_cut(int words, int left, int g0) {
   const int need = g0 + kCutMarginBits + kChunkErrorBits * left;
   return words - (need + 63) / 64;
 }
+// The loop it replaces, over a grid of the guard widths' g0 (G to G + 31).
+constexpr bool words_to_cut_is_the_loop() {
+  for (int g0 = kWideGuardBits; g0 < kWideGuardBits + 32; ++g0)
+    for (int words = 1; words <= 24; ++words)
+      for (int left = 1; left <= 48; ++left) {
+        int cut = 0;
+        while (may_cut(words - cut, 64, left, g0)) ++cut;
+        const int at_once = words_to_cut(words, left, g0);
+        if ((at_once > 0 ? at_once : 0) != cut) return false;
+      }
+  return true;
+}
+static_assert(words_to_cut_is_the_loop());
 
 // Digits of the fraction frac[0 .. L) (short of F by less than 2^-G of a
 // unit of the last chunk, once all chunks are read) and the rounding.
