@@ -816,7 +816,7 @@ int squares_cost(int32_t k, int w, int s) {
 // the product leaves out the columns below word `low`, at most min(nx, ne)
 // <= 6 terms of under 2^128 each a column, under 6 2^(64 low + 64) (1 +
 // 2^-63) in all, which 64 low <= r - 80 puts below 2^-13 units (r the
-// product's bits below the unit u).  In the finer unit with pad those are
+// product's bits below the unit u; none are left out for r < 80).  In the finer unit with pad those are
 // 2^32 times as many, still under 2 of u.
 // The words live in limb arrays.
 using AliasedWord [[gnu::may_alias]] = uint64_t;
@@ -847,14 +847,14 @@ bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
   const int ne = (L + kPowerExtraLimbs + 1) / 2;  // at most 8 words
   const uint32_t *e = entry.p + (kShortPow5Limbs - 2 * ne);
   const int32_t q = entry.q + 32 * (kShortPow5Limbs - 2 * ne);
-  // F 2^32L >= X E 2^-r; X E >= 2^(64 (nx + ne) - 65), so F < 1 puts r
-  // at 64 (nx + ne - 1) - 32 L - 1 >= 127 or above.
+  // F 2^32L >= X E 2^-r; X E >= 2^(64 ne - 1) (m >= 1, E's top bit set),
+  // so F < 1 puts r above 64 ne - 1 - 32 L >= 63.
   const int32_t r = -(e2 - dexp + q + 32 * L);
   const int np = nx + ne;
-  // Defensive (r >= 127 above, and F >= 0.1 puts r + 32 L below 64 np +
+  // Defensive (r >= 64 above, and F >= 0.1 puts r + 32 L below 64 np +
   // 4): the reads below stay within the product and the two words above.
-  if (r < 80 || r + 32 * L >= 64 * (np + 1)) return false;
-  const int low = (r - 80) / 64;
+  if (r < 32 || r + 32 * L >= 64 * (np + 1)) return false;
+  const int low = r >= 80 ? (r - 80) / 64 : 0;
   for (int t = low; t < np + 2; ++t) product[t] = 0;
   for (int i = 0; i < nx; ++i) {
     const int j0 = low > i ? low - i : 0;

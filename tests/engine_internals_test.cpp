@@ -287,6 +287,32 @@ TEST(WideDigits, EveryBinaryExponent) {
   }
 }
 
+// Subnormal significands of every size: the smallest leave the wide path's
+// product only just above its fraction's unit.
+TEST(WideDigits, SmallSubnormalSignificands) {
+  static char out[400];
+  const int32_t e2 = kLdblMinE2;
+  for (const uint64_t m : {uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{5},
+                           uint64_t{1} << 20 | 1, (uint64_t{1} << 40) - 1,
+                           (uint64_t{1} << 62) + 7})
+    for (const int count : {1, 41, 100, 107})
+      for (const MagRound dir : {MagRound::nearest_even, MagRound::away,
+                                 MagRound::toward_zero}) {
+        const ExactDigits e = exact_digits(m, e2, count);
+        RoundedDigits got;
+        if (!wide_round_digits(m, e2, decimal_exponent(m, e2),
+                               uint64_t(count), dir, out, &got)) {
+          ASSERT_TRUE(e.tail == -1 || e.tail == 1) << "m=" << m;
+          continue;
+        }
+        bool carry;
+        const std::string want = round_text(e, dir, &carry);
+        ASSERT_EQ(std::string(out, size_t(count)), want) << "m=" << m;
+        ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m;
+        ASSERT_EQ(got.carry, carry) << "m=" << m;
+      }
+}
+
 // The exact engine on each word size the ABI can run (32-bit limbs
 // everywhere, 64-bit words where there are 128-bit products) against GMP:
 // every binary exponent of an integer with all its digits, which takes the
