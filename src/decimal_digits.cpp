@@ -17,9 +17,6 @@ static_assert(kLog2RangeMin < kLdblMinE2 && kLog2RangeMax > kMaxIntBits,
 
 // How much the wide path's guard bits grow from one try to the next.
 inline constexpr int kWideGuardGrowth = 4;
-// Beyond any count the wide path takes (about 2400 digits), so that the
-// estimates below stay small.
-inline constexpr uint64_t kWideMaxDigitsEstimate = 4096;
 // The wide path's power of five takes two limbs more than its fraction
 // (kPowerExtraLimbs in wide_digits.cpp); within kShortPow5Limbs it
 // multiplies by a tabulated reciprocal instead of dividing.
@@ -59,11 +56,22 @@ RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
   // on a boundary.
   //
   // Below one, on x86_64, the wide path's 64-bit words make it the cheaper
-  // well before that: from about 1.3 count + 200 bits of fraction (measured
-  // from 300 to 2000 digits).  It can only decide a value with more digits
-  // than asked for, though (a tail of zeros looks like one of nines from
-  // below): m 2^e2 = m' 5^f / 10^f, m' odd, has at least 0.69897 f > count
-  // digits once f > 1.45 count, f the fraction bits of the odd part.
+  // before that while its short table has the power (up to 14 limbs,
+  // about 107 digits): from about 1.3 count + 200 bits of fraction.  It can
+  // only decide a value with more digits than asked for, though (a tail of
+  // zeros looks like one of nines from below): m 2^e2 = m' 5^f / 10^f, m'
+  // odd, has at least 0.69897 f > count digits once f > 1.45 count, f the
+  // fraction bits of the odd part.
+  //
+  // Past the short table, since the exact engine runs on words too, it is
+  // the cheaper further.  Instructions per value (callgrind, 64 random
+  // significands a point), ~1 where the two cost the same:
+  //   digits              100    150    300    600   1000   2000
+  //   above one, ~1 at:   500  >1000   3000   7000  12900 >16383
+  //   below one, ~1 at:  -500 <-1400  -1800  -2100  -3400  -7400
+  //   32 * limbs:         448    576   1088   2080   3456   6784
+  // so above one from 14 count - 1200 and below one from 1400 or 32 *
+  // limbs; only the first try moves.
   //
   // On i386 the exact engine (squaring in base 10^9, four chunks a pass)
   // is the cheaper well past 32 * limbs bits.  Instructions per value
@@ -82,12 +90,6 @@ RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
   // engine twice as cheap above -450).  Only the first try moves: the
   // retries are rare.
   const int32_t magnitude = e2 < 0 ? -e2 : e2;
-  bool early_wide = false;
-  if (kWideMultiply && e2 < 0 && count <= kWideMaxDigitsEstimate) {
-    const int64_t f = int64_t{magnitude} - (m != 0 ? __builtin_ctzll(m) : 0);
-    const int64_t c = int64_t(count);
-    early_wide = f > 13 * c / 10 + 200 && f > 29 * c / 20 + 32;
-  }
   bool dexp_known = dexp != kExponentUnknown;
   for (int guard = kWideGuardBits;; guard *= kWideGuardGrowth) {
     const int limbs = wide_fraction_limbs(count, guard);
@@ -95,6 +97,18 @@ RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
     // The early tries take only the first guard width.
     const bool first = guard == kWideGuardBits;
     int32_t above = 32 * limbs;
+    bool early_wide = false;
+    if (kWideMultiply && first) {
+      // With limbs, count is within the wide path's (about 2400 digits).
+      const int32_t c = int32_t(count);
+      if (limbs <= kShortPow5Limbs - kWidePowerLimbs) {
+        const int32_t f = magnitude - (m != 0 ? __builtin_ctzll(m) : 0);
+        early_wide = e2 < 0 && f > 13 * c / 10 + 200 && f > 29 * c / 20 + 32;
+      } else {
+        const int32_t from = e2 < 0 ? 1400 : 14 * c - 1200;
+        above = from > above ? from : above;
+      }
+    }
     if (!kWideMultiply && first) {
       // With limbs, count is within the wide path's (about 2400 digits).
       const int32_t c = int32_t(count);
@@ -103,7 +117,7 @@ RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
       else if (limbs > kShortPow5Limbs - kWidePowerLimbs)
         above = 12 * c - 150;
     }
-    if (magnitude <= above && !(early_wide && first)) break;
+    if (magnitude <= above && !early_wide) break;
     if (!dexp_known) {
       dexp = decimal_exponent(m, e2);
       dexp_known = true;

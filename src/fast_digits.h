@@ -113,14 +113,86 @@ inline bool any_bits_below(const uint32_t *x, int pos) {
          (x[pos / 32] & ((uint32_t{1} << (pos % 32)) - 1)) != 0;
 }
 
+#if QEFGCVT_WIDE_MULTIPLY
+// truncated_pow10() of 2 Words limbs on 64-bit words, bit for bit: the top
+// Words words of the table entry times 5^r in straight-line code, 2 Words
+// word products, instead of the limb loops' 8 Words 32-bit ones.
+template <int Words>
+[[gnu::always_inline]] inline void truncated_pow10_words(int32_t k,
+                                                         uint64_t *p,
+                                                         int32_t *q,
+                                                         bool *exact) {
+  static_assert(Words >= 1 && 2 * Words <= kPow10Limbs);
+  __extension__ typedef unsigned __int128 Wide;
+  constexpr int kDropped = kPow10Limbs - 2 * Words;  // low table limbs unused
+  const int offset = k - kPow10MinExp;
+  const Pow10Entry &base = kPow10Table[offset / kPow10Stride];
+  const int r = offset % kPow10Stride;
+  uint64_t b[size_t{Words}];
+  bool whole = base.exact;
+  for (int i = 0; i < kDropped; ++i) whole &= base.p[i] == 0;
+  for (int i = 0; i < Words; ++i)
+    b[i] = uint64_t{base.p[kDropped + 2 * i + 1]} << 32 |
+           base.p[kDropped + 2 * i];
+  if (r == 0) {
+    for (int i = 0; i < Words; ++i) p[i] = b[i];
+    *q = base.q + 32 * kDropped;
+    *exact = whole;
+    return;
+  }
+  // b * 5^r in [5 * 2^(64 Words - 1), 2^(64 Words + 124)): Words + 2 words,
+  // the top one or two of them non-zero (the product exceeds 2^(64 Words +
+  // 1)).  Shifted up a word when the top one is zero, the product has a
+  // non-zero top word of bit length 64 - c, and the bits below the 64 Words
+  // kept are dropped, as truncated_pow10() drops them.
+  const U128 f = rebuilding_factor(r);
+  uint64_t x[size_t{Words + 2}];
+  uint64_t carry = 0;
+  for (int i = 0; i < Words; ++i) {
+    const Wide t = Wide{b[i]} * f.lo + carry;
+    x[i] = uint64_t(t);
+    carry = uint64_t(t >> 64);
+  }
+  x[Words] = carry;
+  carry = 0;
+  for (int i = 0; i < Words; ++i) {
+    const Wide t = Wide{b[i]} * f.hi + x[i + 1] + carry;
+    x[i + 1] = uint64_t(t);
+    carry = uint64_t(t >> 64);
+  }
+  x[Words + 1] = carry;
+  const bool high = x[Words + 1] != 0;
+  uint64_t y[size_t{Words + 2}];
+  y[0] = high ? x[0] : 0;
+  for (int i = 1; i < Words + 2; ++i) y[i] = high ? x[i] : x[i - 1];
+  const int c = __builtin_clzll(y[Words + 1]);
+  // Shifts by 64 - c in two steps (64 when c is 0).
+  for (int i = 0; i < Words; ++i)
+    p[i] = y[i + 1] >> 1 >> (63 - c) | y[i + 2] << c;
+  *q = base.q + 32 * kDropped + r + (64 - c) + (high ? 64 : 0);
+  *exact = whole && y[0] == 0 && (y[1] << c) == 0;
+}
+#endif
+
 template <int Limbs>
 inline TruncatedPow10<Limbs> truncated_pow10(int32_t k) {
   static_assert(Limbs >= 2 && Limbs <= kPow10Limbs);
+  TruncatedPow10<Limbs> result;
+#if QEFGCVT_WIDE_MULTIPLY
+  if constexpr (Limbs % 2 == 0) {
+    uint64_t words[size_t{Limbs / 2}];
+    truncated_pow10_words<Limbs / 2>(k, words, &result.q, &result.exact);
+    for (int i = 0; i < Limbs / 2; ++i) {
+      result.p[2 * i] = uint32_t(words[i]);
+      result.p[2 * i + 1] = uint32_t(words[i] >> 32);
+    }
+    return result;
+  }
+#endif
   constexpr int kDropped = kPow10Limbs - Limbs;  // low table limbs unused
   const int offset = k - kPow10MinExp;
   const Pow10Entry &base = kPow10Table[offset / kPow10Stride];
   const int r = offset % kPow10Stride;
-  TruncatedPow10<Limbs> result;
   bool exact = base.exact;
   for (int i = 0; i < kDropped; ++i) exact = exact && base.p[i] == 0;
   if (r == 0) {

@@ -332,8 +332,7 @@ inline uint64_t div_pow10_word(uint64_t hi, uint64_t lo, uint64_t *rem) {
 
 // 10^k as p * 2^q, p in [2^191, 2^192) in three words: the same truncated
 // power as power_of_ten<6>(k) (a test compares every k), direct where the
-// short table has it, else rebuilt from the table entry by one
-// multiplication of words instead of limbs.
+// short table has it, else rebuilt on words as truncated_pow10() does.
 struct Pow10Words {
   uint64_t p[3];
   int32_t q;
@@ -351,46 +350,7 @@ inline Pow10Words pow10_words(int32_t k) {
     result.exact = entry.exact;
     return result;
   }
-  const int offset = k - kPow10MinExp;
-  const Pow10Entry &base = kPow10Table[offset / kPow10Stride];
-  const int r = offset % kPow10Stride;
-  uint64_t b[3];
-  for (int i = 0; i < 3; ++i)
-    b[i] = uint64_t{base.p[2 * i + 1]} << 32 | base.p[2 * i];
-  if (r == 0) {
-    for (int i = 0; i < 3; ++i) result.p[i] = b[i];
-    result.q = base.q;
-    result.exact = base.exact;
-    return result;
-  }
-  // b * 5^r in [5 * 2^191, 2^316): five words, the top one or two of them
-  // non-zero.  Shifted up a word when the top one is zero, the product has
-  // a non-zero top word of bit length 64 - c, and the bits below the 192
-  // kept are dropped.
-  const U128 f = rebuilding_factor(r);
-  const U128 t0 = mul_64x64(b[0], f.lo), t1 = mul_64x64(b[1], f.lo),
-             t2 = mul_64x64(b[2], f.lo);
-  const U128 u0 = mul_64x64(b[0], f.hi), u1 = mul_64x64(b[1], f.hi),
-             u2 = mul_64x64(b[2], f.hi);
-  uint64_t x[5];
-  x[0] = t0.lo;
-  WideWord acc = WideWord{t0.hi} + t1.lo + u0.lo;
-  x[1] = uint64_t(acc);
-  acc = (acc >> 64) + t1.hi + t2.lo + u0.hi + u1.lo;
-  x[2] = uint64_t(acc);
-  acc = (acc >> 64) + t2.hi + u1.hi + u2.lo;
-  x[3] = uint64_t(acc);
-  x[4] = u2.hi + uint64_t(acc >> 64);
-  const bool high = x[4] != 0;
-  uint64_t y[5];
-  y[0] = high ? x[0] : 0;
-  for (int i = 1; i < 5; ++i) y[i] = high ? x[i] : x[i - 1];
-  const int c = __builtin_clzll(y[4]);
-  // Shifts by 64 - c in two steps (64 when c is 0).
-  for (int i = 0; i < 3; ++i)
-    result.p[i] = y[i + 1] >> 1 >> (63 - c) | y[i + 2] << c;
-  result.q = base.q + r + (64 - c) + (high ? 64 : 0);
-  result.exact = base.exact && y[0] == 0 && (y[1] << c) == 0;
+  truncated_pow10_words<3>(k, result.p, &result.q, &result.exact);
   return result;
 }
 

@@ -172,6 +172,11 @@ void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
     if (j >= n) continue;
     const PowerWord ai = a[i];
     PowerWord carry = 0;
+    // Unrolled on i386, 4% fewer instructions at 1000 digits; on x86_64 it
+    // saves little for its code.
+#if !QEFGCVT_WIDE_MULTIPLY
+#pragma GCC unroll 2
+#endif
     for (; j < n; ++j) {
       PowerWord lo, hi;
       mul_words(ai, a[j], &lo, &hi);
@@ -215,6 +220,25 @@ uint32_t bits32(const uint32_t *x, int n, int32_t pos) {
 }
 
 #if !QEFGCVT_WIDE_MULTIPLY
+// u[0 .. n) -= factor * v[0 .. n), returning what is still to come off the
+// limb above.  The borrow joins the product's carry: factor * v[i] + carry
+// <= 2^64 - 2^32, so its top half is 2^32 - 1 only with a zero low half,
+// which borrows nothing.  Out of line and unrolled: within divide() the
+// compiler kept the factor in memory as a 64-bit value, 18 instructions a
+// limb against 14 here.
+[[gnu::noinline]] uint32_t subtract_product(uint32_t *u, const uint32_t *v,
+                                            int n, uint32_t factor) {
+  uint32_t carry = 0;
+#pragma GCC unroll 2
+  for (int i = 0; i < n; ++i) {
+    const uint64_t p = uint64_t{factor} * v[i] + carry;
+    const uint32_t low = uint32_t(p), x = u[i];
+    carry = uint32_t(p >> 32) + (x < low ? 1 : 0);
+    u[i] = x - low;
+  }
+  return carry;
+}
+
 // Knuth's algorithm D (TAOCP 4.3.1): q[0 .. nu - nv) = floor(u / v),
 // u overwritten by the remainder; v has its top bit set, u's top limb is
 // below v's, nv >= 2.
@@ -255,17 +279,8 @@ uint32_t bits32(const uint32_t *x, int n, int32_t pos) {
       rhat += vtop;
     }
     // u[j .. j + nv] -= qhat * v; qhat is below 2^32 now, a single
-    // 32x32-bit multiply per limb.  The borrow joins the product's carry:
-    // factor * v[i] + carry <= 2^64 - 2^32, so its top half is 2^32 - 1
-    // only with a zero low half, which borrows nothing.
-    const uint32_t factor = uint32_t(qhat);
-    uint32_t carry = 0;
-    for (int i = 0; i < nv; ++i) {
-      const uint64_t p = uint64_t{factor} * v[i] + carry;
-      const uint32_t low = uint32_t(p), x = u[i + j];
-      carry = uint32_t(p >> 32) + (x < low ? 1 : 0);
-      u[i + j] = x - low;
-    }
+    // 32x32-bit multiply per limb.
+    const uint32_t carry = subtract_product(u + j, v, nv, uint32_t(qhat));
     const uint32_t top = u[j + nv];
     u[j + nv] = top - carry;
     if (top < carry) {  // qhat was one too large (rare): add v back
@@ -384,19 +399,41 @@ static_assert(kWideMaxLimbs + 2 < 1 << (kCutMarginBits - 1), "cut count");
 
 // Whether the lowest of `words` words of `word_bits` may go.
 // Plain ints: below 32 * 258 bits and 30 * 275 chunks.
-bool may_cut(int words, int word_bits, int left, int g0) {
+constexpr bool may_cut(int words, int word_bits, int left, int g0) {
   return word_bits * (words - 1) - kChunkErrorBits * left >=
          g0 + kCutMarginBits;
 }
+// The words of 64 bits that may_cut() lets go of `words`, at once: it
+// holds while 64 (words - cut - 1) >= g0 + kCutMarginBits + 30 left, the
+// right side positive, so up to cut = words - ceil(that / 64).
+constexpr int words_to_cut(int words, int left, int g0) {
+  const int need = g0 + kCutMarginBits + kChunkErrorBits * left;
+  return words - (need + 63) / 64;
+}
+// The loop it replaces, over a grid of the guard widths' g0 (G to G + 31).
+constexpr bool words_to_cut_is_the_loop() {
+  for (int g0 = kWideGuardBits; g0 < kWideGuardBits + 32; ++g0)
+    for (int words = 1; words <= 24; ++words)
+      for (int left = 1; left <= 48; ++left) {
+        int cut = 0;
+        while (may_cut(words - cut, 64, left, g0)) ++cut;
+        const int at_once = words_to_cut(words, left, g0);
+        if ((at_once > 0 ? at_once : 0) != cut) return false;
+      }
+  return true;
+}
+static_assert(words_to_cut_is_the_loop());
 
 // Digits of the fraction frac[0 .. L) (short of F by less than 2^-G of a
 // unit of the last chunk, once all chunks are read) and the rounding.
 // The low limbs the error has overtaken are cut as the chunks are read, so
 // the passes shrink: on average they cost half of L limbs each.
-// `scratch`, 8-byte aligned, holds L + 1 limbs.
+// `scratch`, 8-byte aligned, holds L + 1 limbs; on x86_64, with
+// `in_words`, it holds the fraction's words already (as packed below) and
+// frac only receives what is left of them.
 bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
                    MagRound dir, char *out, RoundedDigits *result,
-                   uint32_t *scratch) {
+                   uint32_t *scratch, bool in_words = false) {
   const uint64_t n = chunks_for(count);
   uint32_t chunk = 0;
   const int g0 = 32 * L - kInitialErrorBits - kChunkErrorBits * int(n);
@@ -412,13 +449,14 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
     // The words live in the caller's scratch, which is free by now.
     using Word [[gnu::may_alias]] = uint64_t;
     Word *f = reinterpret_cast<Word *>(scratch);
-    for (int i = 0; i < words; ++i) {
+    for (int i = 0; i < words && !in_words; ++i) {
       const int low = 2 * i - pad;
       f[i] = uint64_t{frac[low + 1]} << 32 | (low >= 0 ? frac[low] : 0u);
     }
     int lo = 0;  // the words below are cut
     for (uint64_t j = 0; j < n; j += 2) {
-      while (may_cut(words - lo, 64, int(n - j), g0)) ++lo;
+      const int cut = words_to_cut(words, int(n - j), g0);
+      lo = cut > lo ? cut : lo;
       const bool pair = j + 1 < n;
       const uint64_t factor = pair ? kChunkBase * uint64_t{kChunkBase}
                                    : uint64_t{kChunkBase};
@@ -449,6 +487,7 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
     for (uint64_t j = 0; j < n; ++j) {
       while (may_cut(L - lo, 32, int(n - j), g0)) ++lo;
       uint32_t carry = 0;
+#pragma GCC unroll 2
       for (int i = lo; i < L; ++i) {
         const uint64_t t = uint64_t{frac[i]} * kChunkBase + carry;
         frac[i] = uint32_t(t);
@@ -761,6 +800,92 @@ int squares_cost(int32_t k, int w, int s) {
 
 #endif
 
+#if QEFGCVT_WIDE_MULTIPLY
+// F_lo where the short tables have the power, on 64-bit words: the entry
+// E = p 2^q (5^(128 a) or 5^-(128 a)) times X = m 5^b, X exact, in one
+// product, which leaves out short_table_power()'s rounding of the power,
+// its normalisation and the second product by m.  Writes words = (L +
+// pad) / 2 words, pad = L & 1, of F_lo 2^(32 pad) to f (finish_digits()'s
+// packing, the limb below filled from the product rather than with zero),
+// false when F >= 1 (defensive: dexp is exact).
+//
+// With u = 2^-32L, F_lo falls short of F by under 2 units: the floor loses
+// under 1; E, read to ne words with 64 ne >= 32 (L + kPowerExtraLimbs),
+// falls short of the power by under 2^(1 - 64 ne) + 2^-511 of it (its
+// top bit is set; the table's own cut), under 2^-62 units of F < 1; and
+// the product leaves out the columns below word `low`, at most min(nx, ne)
+// <= 6 terms of under 2^128 each a column, under 6 2^(64 low + 64) (1 +
+// 2^-63) in all, which 64 low <= r - 80 puts below 2^-13 units (r the
+// product's bits below the unit u; none are left out for r < 80).  In the finer unit with pad those are
+// 2^32 times as many, still under 2 of u.
+// The words live in limb arrays.
+using AliasedWord [[gnu::may_alias]] = uint64_t;
+bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
+                          AliasedWord *f, AliasedWord *product) {
+  const int32_t k = dexp < 0 ? -dexp : dexp;
+  const int a = dexp <= 0 ? k / kShortPow5Stride
+                          : (k + kShortPow5Stride - 1) / kShortPow5Stride;
+  const ShortPow5Entry &entry =
+      dexp <= 0 ? kShortPow5Table[a] : kShortPow5ReciprocalTable[a];
+  // 5^k = 5^(128 a) 5^b, or 5^-k = 5^-(128 a) 5^b, b < 128.
+  int b = dexp <= 0 ? k - kShortPow5Stride * a : kShortPow5Stride * a - k;
+  // X below 2^64 5^127 < 2^360: six words, by 5^27 a step.
+  constexpr int kMaxX = 6;
+  uint64_t x[kMaxX];
+  x[0] = m;
+  int nx = 1;
+  for (; b > 0; b -= kPow5WordExp) {
+    const uint64_t factor = kPow5[b < kPow5WordExp ? b : kPow5WordExp];
+    uint64_t carry = 0;
+    for (int i = 0; i < nx; ++i) {
+      const U128 t = mul_64x64(x[i], factor);
+      x[i] = t.lo + carry;
+      carry = t.hi + (x[i] < carry ? 1 : 0);
+    }
+    if (carry != 0) x[nx++] = carry;
+  }
+  const int ne = (L + kPowerExtraLimbs + 1) / 2;  // at most 8 words
+  const uint32_t *e = entry.p + (kShortPow5Limbs - 2 * ne);
+  const int32_t q = entry.q + 32 * (kShortPow5Limbs - 2 * ne);
+  // F 2^32L >= X E 2^-r; X E >= 2^(64 ne - 1) (m >= 1, E's top bit set),
+  // so F < 1 puts r above 64 ne - 1 - 32 L >= 63.
+  const int32_t r = -(e2 - dexp + q + 32 * L);
+  const int np = nx + ne;
+  // Defensive (r >= 64 above, and F >= 0.1 puts r + 32 L below 64 np +
+  // 4): the reads below stay within the product and the two words above.
+  if (r < 32 || r + 32 * L >= 64 * (np + 1)) return false;
+  const int low = r >= 80 ? (r - 80) / 64 : 0;
+  for (int t = low; t < np + 2; ++t) product[t] = 0;
+  for (int i = 0; i < nx; ++i) {
+    const int j0 = low > i ? low - i : 0;
+    uint64_t carry = 0;
+    for (int j = j0; j < ne; ++j) {
+      const U128 t = mul_64x64(x[i], load_word(e + 2 * j));
+      const uint64_t o = product[i + j];
+      uint64_t lo = t.lo + o;
+      uint64_t hi = t.hi + (lo < o ? 1 : 0);
+      lo += carry;
+      hi += lo < carry ? 1 : 0;
+      product[i + j] = lo;
+      carry = hi;
+    }
+    if (i + ne >= low) product[i + ne] = carry;
+  }
+  // Bits [s, s + 64) of the product, s < 64 (np + 1).
+  const auto bits = [&](int32_t s) {
+    const uint64_t lo = product[s / 64], hi = product[s / 64 + 1];
+    return lo >> (s % 64) | hi << 1 << (63 - s % 64);
+  };
+  const int pad = L & 1;
+  const int words = (L + pad) / 2;
+  for (int i = 0; i < words; ++i) f[i] = bits(r - 32 * pad + 64 * i);
+  // The product is below 2^(64 np), so with F < 1 its bits from r + 32 L
+  // up lie in one read, which must be zero.
+  const int32_t top = r + 32 * L;
+  return top + 64 >= 64 * np && bits(top) == 0;
+}
+#endif
+
 }  // namespace
 
 int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
@@ -804,6 +929,18 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
   // when the short table has it.
   const bool multiplies =
       dexp <= 0 || (Lw <= kShortPow5Limbs && k <= kShortPow5ReciprocalMaxExp);
+#if QEFGCVT_WIDE_MULTIPLY
+  if (multiplies && Lw <= kShortPow5Limbs &&
+      k < kShortPow5Stride * kShortPow5Count) {
+    // The fraction's words in `power`, the product in `work`.
+    if (!short_table_fraction(m, e2, dexp, L,
+                              reinterpret_cast<AliasedWord *>(power),
+                              reinterpret_cast<AliasedWord *>(work)))
+      return false;
+    return finish_digits(frac, L, dexp, count, dir, out, result, power,
+                         true);
+  }
+#endif
   const int32_t q = dexp <= 0 ? pow5_truncated(k, Lw, power, work)
                     : multiplies ? pow5_reciprocal_short(k, Lw, power, work)
                                  : pow5_truncated(k, Lw, power, work);

@@ -259,11 +259,14 @@ std::string round_text(ExactDigits e, MagRound dir, bool *carry) {
 // Every binary exponent against the exact digits: the scaling by each
 // 5^|d| and the digit loop behind the bound.  Random significands are never
 // within 2^-64 of a cut, so only exact tails and ties may be handed back.
+// 100 to 107 digits take the short tables at their full width (14 limbs
+// and the power's two).
 TEST(WideDigits, EveryBinaryExponent) {
   std::mt19937_64 rng(20240611);
   static char out[400];
   for (int32_t e2 = kLdblMinE2; e2 <= kLdblMaxE2; ++e2) {
-    for (const int count : {1 + int(rng() % 60), e2 % 16 == 0 ? 300 : 41}) {
+    for (const int count : {1 + int(rng() % 60), e2 % 16 == 0 ? 300 : 41,
+                            100 + int(rng() % 8)}) {
       uint64_t m = rng();
       if (e2 != kLdblMinE2) m |= uint64_t{1} << 63;
       if (m == 0) continue;
@@ -282,6 +285,32 @@ TEST(WideDigits, EveryBinaryExponent) {
       ASSERT_EQ(got.carry, carry) << "m=" << m << " e2=" << e2;
     }
   }
+}
+
+// Subnormal significands of every size: the smallest leave the wide path's
+// product only just above its fraction's unit.
+TEST(WideDigits, SmallSubnormalSignificands) {
+  static char out[400];
+  const int32_t e2 = kLdblMinE2;
+  for (const uint64_t m : {uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{5},
+                           uint64_t{1} << 20 | 1, (uint64_t{1} << 40) - 1,
+                           (uint64_t{1} << 62) + 7})
+    for (const int count : {1, 41, 100, 107})
+      for (const MagRound dir : {MagRound::nearest_even, MagRound::away,
+                                 MagRound::toward_zero}) {
+        const ExactDigits e = exact_digits(m, e2, count);
+        RoundedDigits got;
+        if (!wide_round_digits(m, e2, decimal_exponent(m, e2),
+                               uint64_t(count), dir, out, &got)) {
+          ASSERT_TRUE(e.tail == -1 || e.tail == 1) << "m=" << m;
+          continue;
+        }
+        bool carry;
+        const std::string want = round_text(e, dir, &carry);
+        ASSERT_EQ(std::string(out, size_t(count)), want) << "m=" << m;
+        ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m;
+        ASSERT_EQ(got.carry, carry) << "m=" << m;
+      }
 }
 
 // The exact engine on each word size the ABI can run (32-bit limbs
