@@ -170,6 +170,137 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   return true;
 }
 
+// Whether hi * 2^64 + lo < 10^n, for the integer part of a limb kernel's
+// width and n up to its digit count: in one limb up to 9 digits.
+template <class W>
+inline bool below_pow10(uint32_t hi, uint64_t lo, int n) {
+  if constexpr (W::kIntLimbs == 1)
+    return uint32_t(lo) < uint32_t(kPow10U64[n]);
+  else
+    return n < 20 ? hi == 0 && lo < kPow10U64[n]
+                  : below_u128(hi, lo, kPow10U128[n - 19]);
+}
+
+// The decimal exponent of m * 2^e2 (m in [2^63, 2^64)) or one less:
+// floor(log10 2^(e2 + 63 + x)) + 1 with x = m / 2^63 - 1 read from the 16
+// bits below m's leading one.  x <= log2(1 + x), so the guess is that of
+// 2^(e2 + 63) or more and, but for rounding within 2^-18 of an integer
+// (which only sends a value to the next try), at most the value's: one
+// less only for a power of ten within a factor 2^(log2(1 + x) - x) <=
+// 2^0.087 below v, about one value in sixty, where the bare binary
+// exponent misses about one in four.
+inline int32_t guessed_decimal_exponent(uint64_t m, int32_t e2) {
+  constexpr int kFractionBits = 16;
+  const int32_t scaled = (e2 + 63) * (1 << kFractionBits) +
+                         int32_t(uint32_t(m >> 32) >> (31 - kFractionBits) &
+                                 ((1u << kFractionBits) - 1));
+  // |scaled| < 2^31 for every finite value; times kLog10Of2Q32 < 2^31 it
+  // stays within 62 bits.
+  static_assert((int64_t{-kLdblMinE2} + 1) * (1 << kFractionBits) <
+                (int64_t{1} << 31));
+  return int32_t((int64_t{scaled} * kLog10Of2Q32) >> (32 + kFractionBits)) +
+         1;
+}
+
+// The first try on i386 up to kShortDigits digits, the short kernel's
+// steps in 32-bit limbs: the exponent guessed from the binary one where it
+// is unknown and corrected from the product (as short_kernel()), the
+// exactness of the power read from k, and the rounding done on the integer
+// before its digits are written, not on the text after.
+template <class W>
+[[gnu::always_inline]] inline bool limb_kernel(uint64_t m, int32_t e2,
+                                               int count, MagRound dir,
+                                               char *out,
+                                               RoundedDigits *result,
+                                               int32_t exponent) {
+  static_assert(W::kIntLimbs == 1 || W::kIntLimbs == 3);
+  bool guessed = exponent == kExponentUnknown;
+  if (guessed) exponent = guessed_decimal_exponent(m, e2);
+  // Zero limbs above the product let the reads below run unchecked.
+  constexpr int kPadding = W::kIntLimbs + 1;
+  uint32_t product[size_t{W::kProductLimbs + kPadding}];
+  // The 64-bit window below the point, then the integer part.
+  uint32_t bits[size_t{W::kIntLimbs + 2}];
+  int32_t k;
+  int point;
+  uint64_t lo;
+  uint32_t hi;
+  for (;;) {  // at most twice
+    k = count - exponent;
+    if (k < kPow10MinExp || k > kPow10MaxExp) return false;
+    const TruncatedPow10<W::kPowLimbs> power = power_of_ten<W::kPowLimbs>(k);
+    multiply_limbs_u64<W::kPowLimbs>(power.p, m, product);
+    for (int i = W::kProductLimbs; i < W::kProductLimbs + kPadding; ++i)
+      product[i] = 0;
+    // v * 10^k = product * 2^-point; the integer part must fit its limbs.
+    point = -(e2 + power.q);
+    if (point < 64 || point > 32 * W::kProductLimbs ||
+        32 * W::kProductLimbs - point > 32 * W::kIntLimbs)
+      return false;
+    read_bits<W::kIntLimbs + 2>(product, point - 64, bits);
+    lo = bits[2];
+    hi = 0;
+    if constexpr (W::kIntLimbs == 3) {
+      lo |= uint64_t{bits[3]} << 32;
+      hi = bits[4];
+    }
+    // A truncated product reaching 10^count means v reaches 10^exponent:
+    // one digit more before the point.  A v there whose product falls
+    // just short has its fraction within the slack of the next unit and
+    // is left undecided below, never wrong.
+    if (!guessed || below_pow10<W>(hi, lo, count)) break;
+    ++exponent;
+    guessed = false;
+  }
+  // A product just short of 10^(count-1) has a digit too few.
+  if (below_pow10<W>(hi, lo, count - 1)) return false;
+
+  // With an exact power the bits below the window are the rest of the
+  // value (round_window): the whole limbs below it, and the low bits of
+  // the one it starts in (none when it starts on a limb).
+  const int below = point - 64;
+  uint32_t rest = product[below / 32] << 1 << (31 - below % 32);
+#pragma GCC unroll 8
+  for (int i = 0; i < W::kProductLimbs - 2; ++i)
+    rest |= i < below / 32 ? product[i] : 0;
+  const uint64_t fraction = uint64_t{bits[1]} << 32 | bits[0];
+  const WindowRounding decision =
+      round_window(fraction, W::kSlack, rest != 0, (lo & 1) != 0, dir);
+  if (decision.near_boundary && !pow10_exact_at<W::kPowLimbs>(k))
+    return false;
+
+  result->decimal_exponent = exponent;
+  result->carry = false;
+  const uint64_t rounded = lo + (decision.round_up ? 1 : 0);
+  const uint32_t rounded_hi = hi + (rounded < lo ? 1 : 0);
+  if (!below_pow10<W>(rounded_hi, rounded, count)) {
+    out[0] = '1';  // 99...9 rounded up: "10...0"
+    memset(out + 1, '0', size_t(count - 1));
+    result->carry = true;
+  } else if constexpr (W::kIntLimbs == 1) {
+    put_leading_digits(out, uint32_t(rounded), count, false);
+  } else {
+    // Chunks of nine from the bottom by long division in 32-bit steps:
+    // below 10^18 one division (its high limb is below 10^9), else three,
+    // as put_u128_digits(), but with one writer for the leading digits.
+    uint32_t low, middle = 0, lead;
+    const bool three = count > 2 * kChunkDigits;
+    if (!three) {
+      lead = div_chunk(uint32_t(rounded >> 32), uint32_t(rounded), &low);
+    } else {
+      uint32_t r;
+      const uint32_t q1 = div_chunk(rounded_hi, uint32_t(rounded >> 32), &r);
+      const uint32_t q0 = div_chunk(r, uint32_t(rounded), &low);
+      lead = div_chunk(q1, q0, &middle);
+    }
+    const int lead_digits = count - kChunkDigits * (three ? 2 : 1);
+    put_leading_digits(out, lead, lead_digits, true);
+    if (three) put_chunk(out + lead_digits, middle);
+    put_chunk(out + count - kChunkDigits, low);
+  }
+  return true;
+}
+
 }  // namespace
 
 int at_least_pow10_near(uint64_t m, int32_t p) {
@@ -213,11 +344,10 @@ bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
       // 18 would save a limb of the integer part but cost 2 KB of code, the
       // room i386 lacks within 56 KB of code and tables.
       if (count <= NineWidth::kMaxDigits)
-        decided = scaled_round_digits<NineWidth>(m, e2, count, dir, out,
-                                                 result, dexp);
+        decided = limb_kernel<NineWidth>(m, e2, count, dir, out, result, dexp);
       else
-        decided = scaled_round_digits<ShortWidth>(m, e2, count, dir, out,
-                                                  result, dexp);
+        decided =
+            limb_kernel<ShortWidth>(m, e2, count, dir, out, result, dexp);
     }
   } else {
 #if QEFGCVT_WIDE_MULTIPLY

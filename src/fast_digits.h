@@ -173,6 +173,32 @@ template <int Limbs>
   return truncated_pow10<Limbs>(k);
 }
 
+// The largest k with 5^k < 2^bits, for bits <= 256: the powers of ten
+// exact at that width are 10^0 .. 10^k (10^k = 5^k 2^k; no negative power
+// is exact in binary).
+constexpr int max_exact_pow10(int bits) {
+  uint32_t x[8] = {1};  // 5^(k+1) as the loop ends, in 32-bit limbs
+  for (int k = 0;; ++k) {
+    uint32_t carry = 0;
+    for (uint32_t &limb : x) {
+      const uint64_t t = uint64_t{limb} * 5 + carry;
+      limb = uint32_t(t);
+      carry = uint32_t(t >> 32);
+    }
+    for (int i = bits / 32; i < 8; ++i)
+      if (x[i] != 0) return k;
+  }
+}
+static_assert(max_exact_pow10(64) == kPow5WordExp, "5^27 < 2^64 < 5^28");
+
+// Whether the power of ten of Limbs limbs power_of_ten() gives is exact,
+// from k alone: one comparison where the flag costs a test of every limb
+// the width drops (a test checks that both agree for every k).
+template <int Limbs>
+inline bool pow10_exact_at(int32_t k) {
+  return uint32_t(k) <= uint32_t(max_exact_pow10(32 * Limbs));
+}
+
 // at_least_pow10_normalised() for m within four units of 10^p's top 64 bits
 // (the rare case, kept out of line).
 int at_least_pow10_near(uint64_t m, int32_t p);
