@@ -269,21 +269,19 @@ template <class W>
   if (decision.near_boundary && !pow10_exact_at<W::kPowLimbs>(k))
     return false;
 
-  result->decimal_exponent = exponent;
-  result->carry = false;
+  // 99...9 rounded up is 10^count, whose leading chunk is 10^(its digit
+  // count): written as 10^(count-1), "10...0", the text of a carry.
   const uint64_t rounded = lo + (decision.round_up ? 1 : 0);
-  const uint32_t rounded_hi = hi + (rounded < lo ? 1 : 0);
-  if (!below_pow10<W>(rounded_hi, rounded, count)) {
-    out[0] = '1';  // 99...9 rounded up: "10...0"
-    memset(out + 1, '0', size_t(count - 1));
-    result->carry = true;
-  } else if constexpr (W::kIntLimbs == 1) {
-    put_leading_digits(out, uint32_t(rounded), count, false);
+  uint32_t lead;
+  int lead_digits = count;
+  if constexpr (W::kIntLimbs == 1) {
+    lead = uint32_t(rounded);
   } else {
     // Chunks of nine from the bottom by long division in 32-bit steps:
     // below 10^18 one division (its high limb is below 10^9), else three,
     // as put_u128_digits(), but with one writer for the leading digits.
-    uint32_t low, middle = 0, lead;
+    const uint32_t rounded_hi = hi + (rounded < lo ? 1 : 0);
+    uint32_t low, middle = 0;
     const bool three = count > 2 * kChunkDigits;
     if (!three) {
       lead = div_chunk(uint32_t(rounded >> 32), uint32_t(rounded), &low);
@@ -293,11 +291,14 @@ template <class W>
       const uint32_t q0 = div_chunk(r, uint32_t(rounded), &low);
       lead = div_chunk(q1, q0, &middle);
     }
-    const int lead_digits = count - kChunkDigits * (three ? 2 : 1);
-    put_leading_digits(out, lead, lead_digits, true);
+    lead_digits = count - kChunkDigits * (three ? 2 : 1);
     if (three) put_chunk(out + lead_digits, middle);
     put_chunk(out + count - kChunkDigits, low);
   }
+  const bool carry = lead == uint32_t(kPow10U64[lead_digits]);
+  put_leading_digits(out, carry ? lead / 10 : lead, lead_digits, false);
+  result->decimal_exponent = exponent;
+  result->carry = carry;
   return true;
 }
 
