@@ -181,27 +181,6 @@ inline bool below_pow10(uint32_t hi, uint64_t lo, int n) {
                   : below_u128(hi, lo, kPow10U128[n - 19]);
 }
 
-// The decimal exponent of m * 2^e2 (m in [2^63, 2^64)) or one less:
-// floor(log10 2^(e2 + 63 + x)) + 1 with x = m / 2^63 - 1 read from the 16
-// bits below m's leading one.  x <= log2(1 + x), so the guess is that of
-// 2^(e2 + 63) or more and, but for rounding within 2^-18 of an integer
-// (which only sends a value to the next try), at most the value's: one
-// less only for a power of ten within a factor 2^(log2(1 + x) - x) <=
-// 2^0.087 below v, about one value in sixty, where the bare binary
-// exponent misses about one in four.
-inline int32_t guessed_decimal_exponent(uint64_t m, int32_t e2) {
-  constexpr int kFractionBits = 16;
-  const int32_t scaled = (e2 + 63) * (1 << kFractionBits) +
-                         int32_t(uint32_t(m >> 32) >> (31 - kFractionBits) &
-                                 ((1u << kFractionBits) - 1));
-  // |scaled| < 2^31 for every finite value; times kLog10Of2Q32 < 2^31 it
-  // stays within 62 bits.
-  static_assert((int64_t{-kLdblMinE2} + 1) * (1 << kFractionBits) <
-                (int64_t{1} << 31));
-  return int32_t((int64_t{scaled} * kLog10Of2Q32) >> (32 + kFractionBits)) +
-         1;
-}
-
 // The first try on i386 up to kShortDigits digits, the short kernel's
 // steps in 32-bit limbs: the exponent guessed from the binary one where it
 // is unknown and corrected from the product (as short_kernel()), the

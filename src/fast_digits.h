@@ -240,6 +240,29 @@ inline int fast_at_least_pow10(uint64_t m, int32_t e2, int32_t p) {
   const int at_least = at_least_pow10_normalised(m, e2, estimate);
   return at_least < 0 ? kExponentUnknown : estimate + at_least;
 }
+// The decimal exponent of m * 2^e2 (m in [2^63, 2^64)) or one less, for
+// the i386 limb kernel, which corrects it from the product:
+// floor(log10 2^(e2 + 63 + x)) + 1 with x = m / 2^63 - 1 read from the 16
+// bits below m's leading one.  x <= log2(1 + x), so the guess is that of
+// 2^(e2 + 63) or more and, but for rounding within 2^-18 of an integer
+// (which only sends a value to the next try), at most the value's: one
+// less only for a power of ten within a factor 2^(log2(1 + x) - x) <=
+// 2^0.087 below v, about one value in sixty, where the bare binary
+// exponent misses about one in four.
+[[gnu::always_inline]] inline int32_t guessed_decimal_exponent(uint64_t m,
+                                                           int32_t e2) {
+  constexpr int kFractionBits = 16;
+  const int32_t scaled = (e2 + 63) * (1 << kFractionBits) +
+                         int32_t(uint32_t(m >> 32) >> (31 - kFractionBits) &
+                                 ((1u << kFractionBits) - 1));
+  // |scaled| < 2^31 for every finite value; times kLog10Of2Q32 < 2^31 it
+  // stays within 62 bits.
+  static_assert((int64_t{-kLdblMinE2} + 1) * (1 << kFractionBits) <
+                (int64_t{1} << 31));
+  return int32_t((int64_t{scaled} * kLog10Of2Q32) >> (32 + kFractionBits)) +
+         1;
+}
+
 static_assert(kPow10MinExp <= floor_log10_pow2(kLdblMinE2) + 1 &&
                   kPow10MaxExp >= floor_log10_pow2(kMaxIntBits - 1) + 1,
               "the truncated powers cover every estimate");

@@ -143,6 +143,7 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
   mpz_t num, den, scaled, m_z, vnum, vden;
   mpz_inits(num, den, scaled, m_z, vnum, vden, nullptr);
   int undecided = 0;
+  int guessed_low = 0;
   // From the estimate for the smallest subnormal up to the largest value.
   const int lowest = floor_log10_pow2(kLdblMinE2) + 1;
   for (int p = lowest; p <= 4932; ++p) {
@@ -181,6 +182,15 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
         ASSERT_EQ(fast != 0, at_least) << "m=" << m << " e2=" << e2 << " p=" << p;
       ASSERT_EQ(decimal_exponent(m, e2), at_least ? p + 1 : p)
           << "m=" << m << " e2=" << e2 << " p=" << p;
+      // The limb kernel's guess, where it is closest to being wrong: never
+      // above the exponent, nor below that of the binade's first value.
+      const int lead_zeros = __builtin_clzll(m);
+      const int32_t guess = guessed_decimal_exponent(m << lead_zeros,
+                                                     e2 - lead_zeros);
+      ASSERT_LE(guess, at_least ? p + 1 : p) << "m=" << m << " e2=" << e2;
+      ASSERT_GE(guess, floor_log10_pow2(e2 - lead_zeros + 63) + 1)
+          << "m=" << m << " e2=" << e2;
+      guessed_low += guess < (at_least ? p + 1 : p) ? 1 : 0;
       // The exact fallback, which the fast comparison leaves unused, at a
       // sample of the powers (each call works through the whole number).
       if (p % 16 == 0) {
@@ -194,6 +204,9 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
   // truncated power's error; so the fast comparison decides every finite
   // value and the exact one behind it never runs.
   EXPECT_EQ(undecided, 0);
+  // Just above a power of ten the guess is one low, as it may be (the
+  // kernel then takes the next power): a check that this edge was met.
+  EXPECT_GT(guessed_low, 0);
   mpz_clears(num, den, scaled, m_z, vnum, vden, nullptr);
 }
 
@@ -282,6 +295,61 @@ TEST(WideDigits, EveryBinaryExponent) {
       ASSERT_EQ(got.carry, carry) << "m=" << m << " e2=" << e2;
     }
   }
+}
+
+// The first try up to kShortDigits digits (the short kernel on x86_64, the
+// limb kernel on i386) where its shortcuts meet their edges: just below a
+// power of ten (rounding up to "10...0", a carry), just above one (the
+// exponent guessed one low, then corrected) and at one (exact powers and
+// tails), with the exponent unknown and known, in every direction.
+TEST(FastDigits, NextToPowersOfTenAtEveryShortCount) {
+  mpz_t num, den;
+  mpz_inits(num, den, nullptr);
+  char out[kShortDigits];
+  int decided = 0, carries = 0;
+  for (int p = -40; p <= 40; ++p) {
+    // m * 2^e2 with m = floor(10^p * 2^-e2) of 64 bits.
+    mpz_ui_pow_ui(num, 10, unsigned(p < 0 ? 0 : p));
+    mpz_ui_pow_ui(den, 10, unsigned(p < 0 ? -p : 0));
+    int32_t e2 = int32_t(mpz_sizeinbase(num, 2)) -
+                 int32_t(mpz_sizeinbase(den, 2)) - 64;
+    if (e2 < 0)
+      mpz_mul_2exp(num, num, mp_bitcnt_t(-e2));
+    else
+      mpz_mul_2exp(den, den, mp_bitcnt_t(e2));
+    mpz_fdiv_q(num, num, den);
+    if (mpz_sizeinbase(num, 2) > 64) {
+      mpz_fdiv_q_2exp(num, num, 1);
+      ++e2;
+    }
+    uint64_t m0 = 0;
+    mpz_export(&m0, nullptr, -1, sizeof m0, 0, 0, num);
+    for (const uint64_t m : {m0 - 1, m0, m0 + 1}) {
+      for (int count = 1; count <= kShortDigits; ++count) {
+        const ExactDigits e = exact_digits(m, e2, count);
+        for (const MagRound dir : {MagRound::nearest_even, MagRound::away,
+                                   MagRound::toward_zero}) {
+          bool carry;
+          const std::string want = round_text(e, dir, &carry);
+          for (const int32_t dexp : {kExponentUnknown, e.dexp}) {
+            RoundedDigits got;
+            if (!fast_round_digits(m, e2, count, dir, out, &got, dexp))
+              continue;
+            ++decided;
+            carries += got.carry ? 1 : 0;
+            ASSERT_EQ(std::string(out, size_t(count)), want)
+                << "m=" << m << " e2=" << e2 << " count=" << count;
+            ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m << " e2=" << e2;
+            ASSERT_EQ(got.carry, carry) << "m=" << m << " e2=" << e2;
+          }
+        }
+      }
+    }
+  }
+  // Nearly all of them decided here rather than handed on, carries too.
+  EXPECT_GT(decided, 81 * 3 * kShortDigits * 3 * 2 * 9 / 10);
+  EXPECT_GT(carries, 0);
+  mpz_clears(num, den, nullptr);
 }
 
 // The exact engine on each word size the ABI can run (32-bit limbs
