@@ -209,18 +209,28 @@ template <class W>
     if (k < kPow10MinExp || k > kPow10MaxExp) return false;
     const TruncatedPow10<W::kPowLimbs> power = power_of_ten<W::kPowLimbs>(k);
     multiply_limbs_u64<W::kPowLimbs>(power.p, m, product);
-    for (int i = W::kProductLimbs; i < W::kProductLimbs + kPadding; ++i)
-      product[i] = 0;
-    // v * 10^k = product * 2^-point; the integer part must fit its limbs.
+    // v * 10^k = product * 2^-point; the integer part must fit its limbs
+    // and, at least 1 where it has digits enough, lies above the point.
     point = -(e2 + power.q);
-    if (point < 64 || point > 32 * W::kProductLimbs ||
+    if (point < 64 || point >= 32 * W::kProductLimbs ||
         32 * W::kProductLimbs - point > 32 * W::kIntLimbs)
       return false;
-    read_bits<W::kIntLimbs + 2>(product, point - 64, bits);
-    lo = bits[2];
-    hi = 0;
-    if constexpr (W::kIntLimbs == 3) {
-      lo |= uint64_t{bits[3]} << 32;
+    if constexpr (W::kIntLimbs == 1) {
+      // The point within the top limb: the window and the integer are
+      // read from fixed limbs, by one shift.
+      constexpr int kTop = W::kProductLimbs - 1;
+      const unsigned shift = unsigned(point - 32 * kTop);
+      bits[0] = product[kTop - 2] >> shift |
+                product[kTop - 1] << 1 << (31 - shift);
+      bits[1] = product[kTop - 1] >> shift | product[kTop] << 1 << (31 - shift);
+      bits[2] = product[kTop] >> shift;
+      lo = bits[2];
+      hi = 0;
+    } else {
+      for (int i = W::kProductLimbs; i < W::kProductLimbs + kPadding; ++i)
+        product[i] = 0;
+      read_bits<W::kIntLimbs + 2>(product, point - 64, bits);
+      lo = uint64_t{bits[3]} << 32 | bits[2];
       hi = bits[4];
     }
     // A truncated product reaching 10^count means v reaches 10^exponent:
@@ -234,23 +244,26 @@ template <class W>
   // A product just short of 10^(count-1) has a digit too few.
   if (below_pow10<W>(hi, lo, count - 1)) return false;
 
-  // With an exact power the bits below the window are the rest of the
-  // value (round_window): the whole limbs below it, and the low bits of
-  // the one it starts in (none when it starts on a limb).
-  const int below = point - 64;
-  uint32_t rest = product[below / 32] << 1 << (31 - below % 32);
-#pragma GCC unroll 8
-  for (int i = 0; i < W::kProductLimbs - 2; ++i)
-    rest |= i < below / 32 ? product[i] : 0;
-  const uint64_t fraction = uint64_t{bits[1]} << 32 | bits[0];
-  const WindowRounding decision =
-      round_window(fraction, W::kSlack, rest != 0, (lo & 1) != 0, dir);
-  if (decision.near_boundary && !pow10_exact_at<W::kPowLimbs>(k))
-    return false;
+  bool round_up;
+  if (!round_clear_window(bits[1], dir, &round_up)) [[unlikely]] {
+    // With an exact power the bits below the window are the rest of the
+    // value (round_window): the whole limbs below it, and the low bits of
+    // the one it starts in (none when it starts on a limb).
+    const int below = point - 64;
+    uint32_t rest = product[below / 32] << 1 << (31 - below % 32);
+    for (int i = 0; i < W::kProductLimbs - 2; ++i)
+      rest |= i < below / 32 ? product[i] : 0;
+    const uint64_t fraction = uint64_t{bits[1]} << 32 | bits[0];
+    const WindowRounding decision =
+        round_window(fraction, W::kSlack, rest != 0, (lo & 1) != 0, dir);
+    if (decision.near_boundary && !pow10_exact_at<W::kPowLimbs>(k))
+      return false;
+    round_up = decision.round_up;
+  }
 
   // 99...9 rounded up is 10^count, whose leading chunk is 10^(its digit
   // count): written as 10^(count-1), "10...0", the text of a carry.
-  const uint64_t rounded = lo + (decision.round_up ? 1 : 0);
+  const uint64_t rounded = lo + (round_up ? 1 : 0);
   uint32_t lead;
   int lead_digits = count;
   if constexpr (W::kIntLimbs == 1) {

@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../src/digit_engine.h"
 #include "../src/exact_engine.h"
@@ -294,6 +295,41 @@ TEST(WideDigits, EveryBinaryExponent) {
       ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m << " e2=" << e2;
       ASSERT_EQ(got.carry, carry) << "m=" << m << " e2=" << e2;
     }
+  }
+}
+
+// The limb kernel's rounding from the window's top half against the whole
+// window: where it decides, round_window() must find no boundary within
+// the slack and round the same way, exact power or not; it must leave
+// exactly the four top halves next to a boundary to round_window().
+TEST(RoundWindow, TopHalfAgreesWithTheWholeWindow) {
+  std::mt19937_64 rng(0x70b);
+  std::vector<uint32_t> tops = {0, 1, 2, 0x7ffffffe, 0x7fffffff, 0x80000000,
+                                0x80000001, 0xfffffffe, 0xffffffff};
+  for (int i = 0; i < 16; ++i) tops.push_back(uint32_t(rng()));
+  for (const uint64_t slack : {ShortWidth::kSlack, NineWidth::kSlack,
+                               LongWidth::kSlack}) {
+    const std::vector<uint32_t> lows = {0, 1, uint32_t(slack) - 1,
+                                        uint32_t(slack), uint32_t(0 - slack),
+                                        uint32_t(0 - slack) - 1, 0xffffffff,
+                                        uint32_t(rng())};
+    for (const uint32_t top : tops)
+      for (const uint32_t low : lows)
+        for (const MagRound dir : {MagRound::nearest_even, MagRound::away,
+                                   MagRound::toward_zero})
+          for (int flags = 0; flags < 4; ++flags) {
+            const uint64_t fraction = uint64_t{top} << 32 | low;
+            const WindowRounding whole =
+                round_window(fraction, slack, flags & 1, flags & 2, dir);
+            bool up = false;
+            const bool decided = round_clear_window(top, dir, &up);
+            ASSERT_EQ(decided, top != 0 && top != 0x7fffffff &&
+                                   top != 0x80000000 && top != 0xffffffff)
+                << top;
+            if (!decided) continue;
+            ASSERT_FALSE(whole.near_boundary) << fraction << " " << int(dir);
+            ASSERT_EQ(up, whole.round_up) << fraction << " " << int(dir);
+          }
   }
 }
 
