@@ -198,7 +198,8 @@ template <class W>
   // Zero limbs above the product let the reads below run unchecked.
   constexpr int kPadding = W::kIntLimbs + 1;
   uint32_t product[size_t{W::kProductLimbs + kPadding}];
-  // The 64-bit window below the point, then the integer part.
+  // The 64-bit window below the point, then the integer part (the lower
+  // half of the window read only where round_clear_window() needs it).
   uint32_t bits[size_t{W::kIntLimbs + 2}];
   int32_t k;
   int point;
@@ -220,8 +221,6 @@ template <class W>
       // read from fixed limbs, by one shift.
       constexpr int kTop = W::kProductLimbs - 1;
       const unsigned shift = unsigned(point - 32 * kTop);
-      bits[0] = product[kTop - 2] >> shift |
-                product[kTop - 1] << 1 << (31 - shift);
       bits[1] = product[kTop - 1] >> shift | product[kTop] << 1 << (31 - shift);
       bits[2] = product[kTop] >> shift;
       lo = bits[2];
@@ -229,7 +228,7 @@ template <class W>
     } else {
       for (int i = W::kProductLimbs; i < W::kProductLimbs + kPadding; ++i)
         product[i] = 0;
-      read_bits<W::kIntLimbs + 2>(product, point - 64, bits);
+      read_bits<W::kIntLimbs + 1>(product, point - 32, bits + 1);
       lo = uint64_t{bits[3]} << 32 | bits[2];
       hi = bits[4];
     }
@@ -250,6 +249,7 @@ template <class W>
     // value (round_window): the whole limbs below it, and the low bits of
     // the one it starts in (none when it starts on a limb).
     const int below = point - 64;
+    read_bits<1>(product, below, bits);
     uint32_t rest = product[below / 32] << 1 << (31 - below % 32);
     for (int i = 0; i < W::kProductLimbs - 2; ++i)
       rest |= i < below / 32 ? product[i] : 0;
@@ -323,9 +323,13 @@ bool deep_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
 
 bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
                        char *out, RoundedDigits *result, int32_t dexp) {
-  const int lead_zeros = __builtin_clzll(m);
-  m <<= lead_zeros;
-  e2 -= lead_zeros;
+  // Only subnormals need the shift, which on i386 is a double-word shift
+  // and a count from two words ahead of everything else.
+  if (m >> 63 == 0) [[unlikely]] {
+    const int lead_zeros = __builtin_clzll(m);
+    m <<= lead_zeros;
+    e2 -= lead_zeros;
+  }
   bool decided;
   if (count <= kShortDigits) {
     // The kernel in 64-bit words where the ABI multiplies them; on i386 its
