@@ -269,19 +269,19 @@ template <class W>
   if constexpr (W::kIntLimbs == 1) {
     lead = uint32_t(rounded);
   } else {
-    // Chunks of nine from the bottom by long division in 32-bit steps:
-    // below 10^18 one division (its high limb is below 10^9), else three,
-    // as put_u128_digits(), but with one writer for the leading digits.
+    // Chunks of nine from the bottom: below 10^18 by one division (its
+    // high limb is below 10^9); above, the leading digits first as a
+    // quotient by 10^18 from the top 32 bits, then one division of the
+    // rest, two steps deep where long division by 10^9 takes three.
     const uint32_t rounded_hi = hi + (rounded < lo ? 1 : 0);
     uint32_t low, middle = 0;
     const bool three = count > 2 * kChunkDigits;
-    if (!three) {
-      lead = div_chunk(uint32_t(rounded >> 32), uint32_t(rounded), &low);
+    uint64_t rest = rounded;
+    if (three) {
+      lead = div_pow10_18(rounded_hi, rounded, &rest);
+      middle = div_chunk(uint32_t(rest >> 32), uint32_t(rest), &low);
     } else {
-      uint32_t r;
-      const uint32_t q1 = div_chunk(rounded_hi, uint32_t(rounded >> 32), &r);
-      const uint32_t q0 = div_chunk(r, uint32_t(rounded), &low);
-      lead = div_chunk(q1, q0, &middle);
+      lead = div_chunk(uint32_t(rest >> 32), uint32_t(rest), &low);
     }
     lead_digits = count - kChunkDigits * (three ? 2 : 1);
     if (three) put_chunk(out + lead_digits, middle);

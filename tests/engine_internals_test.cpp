@@ -550,6 +550,29 @@ TEST(WideDigits, MoreGuardBitsDecideNearBoundaries) {
 namespace {
 
 // Every value of the eight digits below the first, with each first digit.
+// The limb kernel's split of 19 to 21 digits: every quotient by 10^18 of
+// a dividend below 2^70, at the edges where its estimate is short by one
+// or exact, and the largest dividend.
+TEST(ChunkDigits, QuotientsBy10To18AtTheirEdges) {
+  constexpr uint64_t kPow10_18 = 1000000000000000000u;
+  std::mt19937_64 rng(0x1018);
+  for (uint32_t q = 0; q <= 1180; ++q) {
+    for (const uint64_t r : {uint64_t{0}, uint64_t{1}, kPow10_18 - 1,
+                             rng() % kPow10_18}) {
+      const U128 base = mul_64x64(q, kPow10_18);
+      U128 x = {base.lo + r, base.hi};
+      x.hi += x.lo < r ? 1 : 0;
+      if (x.hi >> 6 != 0) continue;  // 2^70 and above
+      uint64_t rest = 0;
+      ASSERT_EQ(div_pow10_18(uint32_t(x.hi), x.lo, &rest), q) << r;
+      ASSERT_EQ(rest, r) << q;
+    }
+  }
+  uint64_t rest = 0;
+  EXPECT_EQ(div_pow10_18(63, ~uint64_t{0}, &rest), 1180u);
+  EXPECT_EQ(rest, 591620717411303423u);  // 2^70 - 1 - 1180 * 10^18
+}
+
 TEST(ChunkDigits, EveryEightDigitTail) {
   char digits[9];
   for (uint32_t tail = 0; tail < 100000000u; ++tail) {
