@@ -323,9 +323,9 @@ bool deep_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
 
 bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
                        char *out, RoundedDigits *result, int32_t dexp) {
-  // Only subnormals need the shift, which on i386 is a double-word shift
-  // and a count from two words ahead of everything else.
-  if (m >> 63 == 0) [[unlikely]] {
+  // On i386 only subnormals take the shift, a double-word one there with a
+  // count from two words, which stood ahead of everything else.
+  if (__builtin_expect(kWideMultiply || m >> 63 == 0, kWideMultiply)) {
     const int lead_zeros = __builtin_clzll(m);
     m <<= lead_zeros;
     e2 -= lead_zeros;
