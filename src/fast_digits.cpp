@@ -269,19 +269,20 @@ template <class W>
   if constexpr (W::kIntLimbs == 1) {
     lead = uint32_t(rounded);
   } else {
-    // Chunks of nine from the bottom: below 10^18 by one division (its
-    // high limb is below 10^9); above, the leading digits first as a
-    // quotient by 10^18 from the top 32 bits, then one division of the
-    // rest, two steps deep where long division by 10^9 takes three.
+    // Chunks of nine from the bottom: below 10^18 by one division;
+    // above, the leading digits first as a quotient by 10^18, then one
+    // division of the rest, two steps deep where long division by 10^9
+    // takes three.  Both quotients come from the top 32 bits, no long
+    // division.
     const uint32_t rounded_hi = hi + (rounded < lo ? 1 : 0);
     uint32_t low, middle = 0;
     const bool three = count > 2 * kChunkDigits;
     uint64_t rest = rounded;
     if (three) {
       lead = div_pow10_18(rounded_hi, rounded, &rest);
-      middle = div_chunk(uint32_t(rest >> 32), uint32_t(rest), &low);
+      middle = div_chunk_below_2_60(rest, &low);
     } else {
-      lead = div_chunk(uint32_t(rest >> 32), uint32_t(rest), &low);
+      lead = div_chunk_below_2_60(rest, &low);
     }
     lead_digits = count - kChunkDigits * (three ? 2 : 1);
     if (three) put_chunk(out + lead_digits, middle);

@@ -573,6 +573,26 @@ TEST(ChunkDigits, QuotientsBy10To18AtTheirEdges) {
   EXPECT_EQ(rest, 591620717411303423u);  // 2^70 - 1 - 1180 * 10^18
 }
 
+// The same for the quotient by 10^9 of a dividend below 2^60: at the
+// edges of quotients spread over the range, and the largest dividend.
+TEST(ChunkDigits, QuotientsBy10To9AtTheirEdges) {
+  constexpr uint64_t kLimit = uint64_t{1} << 60;
+  std::mt19937_64 rng(0x109);
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t q = i < 1000 ? uint64_t(i) : rng() % (kLimit / kChunkBase);
+    for (const uint32_t r : {0u, 1u, kChunkBase - 1, uint32_t(rng() % kChunkBase)}) {
+      const uint64_t x = q * kChunkBase + r;
+      if (x >= kLimit) continue;
+      uint32_t rem = 0;
+      ASSERT_EQ(div_chunk_below_2_60(x, &rem), q) << x;
+      ASSERT_EQ(rem, r) << x;
+    }
+  }
+  uint32_t rem = 0;
+  EXPECT_EQ(div_chunk_below_2_60(kLimit - 1, &rem), (kLimit - 1) / kChunkBase);
+  EXPECT_EQ(rem, (kLimit - 1) % kChunkBase);
+}
+
 TEST(ChunkDigits, EveryEightDigitTail) {
   char digits[9];
   for (uint32_t tail = 0; tail < 100000000u; ++tail) {
