@@ -11,9 +11,9 @@
 // approximate and every case is decided here.
 //
 // The power's width grows with the digit count: 128 bits up to kShortDigits
-// (the short kernel on x86_64; on i386 limb loops, with 96 bits up to 9
-// digits), 192 up to kFastMaxDigits (on x86_64 the long kernel, in 64-bit
-// words).  What a width leaves undecided is
+// (the short kernel on x86_64; on i386 the limb kernel, with 96 bits up to
+// 9 digits), 192 up to kFastMaxDigits (on x86_64 the long kernel, in
+// 64-bit words; on i386 limb loops).  What a width leaves undecided is
 // tried once more at 192 bits with a 128-bit fraction window (DeepWidth)
 // before the wide path.
 
@@ -53,7 +53,8 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   if (k < kPow10MinExp || k > kPow10MaxExp) return false;
   const TruncatedPow10<W::kPowLimbs> power = power_of_ten<W::kPowLimbs>(k);
 
-  // Zero limbs above the product let the reads below run unchecked.
+  // Zero limbs above the product let the reads of the wider width run
+  // unchecked.
   constexpr int kPadding = W::kIntLimbs + 1;
   uint32_t product[size_t{W::kProductLimbs + kPadding}];
   multiply_limbs_u64<W::kPowLimbs>(power.p, m, product);
@@ -217,8 +218,8 @@ template <class W>
         32 * W::kProductLimbs - point > 32 * W::kIntLimbs)
       return false;
     if constexpr (W::kIntLimbs == 1) {
-      // The point within the top limb: the window and the integer are
-      // read from fixed limbs, by one shift.
+      // The checks above put the point within the top limb: the window
+      // and the integer are read from fixed limbs, by one shift.
       constexpr int kTop = W::kProductLimbs - 1;
       const unsigned shift = unsigned(point - 32 * kTop);
       bits[1] = product[kTop - 1] >> shift | product[kTop] << 1 << (31 - shift);

@@ -241,14 +241,17 @@ inline int fast_at_least_pow10(uint64_t m, int32_t e2, int32_t p) {
   return at_least < 0 ? kExponentUnknown : estimate + at_least;
 }
 // The decimal exponent of m * 2^e2 (m in [2^63, 2^64)) or one less, for
-// the i386 limb kernel, which corrects it from the product:
+// the i386 limb kernel, which corrects a low one from the product:
 // floor(log10 2^(e2 + 63 + x)) + 1 with x = m / 2^63 - 1 read from the 16
-// bits below m's leading one.  x <= log2(1 + x), so the guess is that of
-// 2^(e2 + 63) or more and, but for rounding within 2^-18 of an integer
-// (which only sends a value to the next try), at most the value's: one
-// less only for a power of ten within a factor 2^(log2(1 + x) - x) <=
-// 2^0.087 below v, about one value in sixty, where the bare binary
-// exponent misses about one in four.
+// bits below m's leading one.  x <= log2(1 + x), so the guess is at least
+// that of 2^(e2 + 63) and at most the value's (the product with log10 2
+// rounded down could only overshoot within 2^-18 of an integer: the guess
+// grows with v, and a test finds it never above next to every power of
+// ten).  It is one low only for a power of ten within a factor
+// 2^(log2(1 + x) - x) <= 2^0.087 below v: about one value in 55 spread
+// evenly in log, where the bare binary exponent misses one in six.
+// Sixteen bits of x are as good as more for that (the miss comes from
+// x < log2(1 + x)) and keep the scaled exponent within 31 bits.
 [[gnu::always_inline]] inline int32_t guessed_decimal_exponent(uint64_t m,
                                                            int32_t e2) {
   constexpr int kFractionBits = 16;
