@@ -89,6 +89,48 @@ inline uint32_t div_chunk(uint32_t hi, uint32_t lo, uint32_t *rem) {
   return q1;
 }
 
+// x / 10^9 with the remainder in *rem, for x < 2^60 (10^18 < 2^60): as
+// div_chunk() but shorter in latency, from the top 32 bits.  y = floor(x /
+// 2^28) < 2^32 and R = floor(2^61 / 10^9) (below 2^32) falls short of
+// 2^61 / 10^9 by under 1, so floor(y R / 2^33) is the quotient or one
+// less (short by under 2^28 / 10^9 + 2^32 / 2^33 < 0.77), which the
+// remainder, then below 2 * 10^9 < 2^32, shows.  A test checks the edges.
+inline uint32_t div_chunk_below_2_60(uint64_t x, uint32_t *rem) {
+  constexpr int kDrop = 28;
+  constexpr uint32_t kRecip = uint32_t((uint64_t{1} << 61) / kChunkBase);
+  const uint32_t y = uint32_t(x >> kDrop);
+  uint32_t q = uint32_t((uint64_t{y} * kRecip) >> 33);
+  uint32_t r = uint32_t(x) - q * kChunkBase;  // modulo 2^32: below 2^32
+  const bool short_by_one = r >= kChunkBase;
+  q += short_by_one ? 1 : 0;
+  r -= short_by_one ? kChunkBase : 0;
+  *rem = r;
+  return q;
+}
+
+// (hi * 2^64 + lo) / 10^18 with the remainder in *rest, for a dividend
+// below 2^70 (10^21 < 2^70 bounds the kernels' 21 digits): a quotient
+// below 2^12 from the top 32 bits, no long division.  y = floor(x / 2^38)
+// < 2^32 and R = floor(2^70 / 10^18) = 1180 falls short of 2^70 / 10^18
+// by under 0.6, so floor(y R / 2^32) is the quotient or one less (short by
+// under 0.6 + 2^38 / 10^18 < 1), which the remainder, then below 2 * 10^18
+// < 2^64, shows.  A test checks every quotient at its edges.
+inline uint32_t div_pow10_18(uint32_t hi, uint64_t lo, uint64_t *rest) {
+  constexpr int kDrop = 38;
+  constexpr uint64_t kPow10_18 = kPow10U64[18];
+  constexpr uint32_t kRecip =
+      uint32_t((uint64_t{1} << (70 - 18)) / pow_u64(5, 18));  // 2^70/10^18
+  static_assert(kRecip == 1180);
+  const uint32_t y = hi << (64 - kDrop) | uint32_t(lo >> kDrop);
+  uint32_t q = uint32_t((uint64_t{y} * kRecip) >> 32);
+  uint64_t r = lo - uint64_t{q} * kPow10_18;  // modulo 2^64: it is below 2^64
+  const bool short_by_one = r >= kPow10_18;
+  q += short_by_one ? 1 : 0;
+  r -= short_by_one ? kPow10_18 : 0;
+  *rest = r;
+  return q;
+}
+
 // The one place where the kernels split by ABI: with a 64x64->128-bit
 // multiply (x86_64) the short kernel works on 64-bit words and divides them
 // by constants; without one (i386) it builds the same products from 32-bit

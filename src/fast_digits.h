@@ -245,6 +245,32 @@ template <int Limbs>
   return truncated_pow10<Limbs>(k);
 }
 
+// The largest k with 5^k < 2^bits, for bits <= 256: the powers of ten
+// exact at that width are 10^0 .. 10^k (10^k = 5^k 2^k; no negative power
+// is exact in binary).
+constexpr int max_exact_pow10(int bits) {
+  uint32_t x[8] = {1};  // 5^(k+1) as the loop ends, in 32-bit limbs
+  for (int k = 0;; ++k) {
+    uint32_t carry = 0;
+    for (uint32_t &limb : x) {
+      const uint64_t t = uint64_t{limb} * 5 + carry;
+      limb = uint32_t(t);
+      carry = uint32_t(t >> 32);
+    }
+    for (int i = bits / 32; i < 8; ++i)
+      if (x[i] != 0) return k;
+  }
+}
+static_assert(max_exact_pow10(64) == kPow5WordExp, "5^27 < 2^64 < 5^28");
+
+// Whether the power of ten of Limbs limbs power_of_ten() gives is exact,
+// from k alone: one comparison where the flag costs a test of every limb
+// the width drops (a test checks that both agree for every k).
+template <int Limbs>
+inline bool pow10_exact_at(int32_t k) {
+  return uint32_t(k) <= uint32_t(max_exact_pow10(32 * Limbs));
+}
+
 // at_least_pow10_normalised() for m within four units of 10^p's top 64 bits
 // (the rare case, kept out of line).
 int at_least_pow10_near(uint64_t m, int32_t p);
@@ -286,6 +312,32 @@ inline int fast_at_least_pow10(uint64_t m, int32_t e2, int32_t p) {
   const int at_least = at_least_pow10_normalised(m, e2, estimate);
   return at_least < 0 ? kExponentUnknown : estimate + at_least;
 }
+// The decimal exponent of m * 2^e2 (m in [2^63, 2^64)) or one less, for
+// the i386 limb kernel, which corrects a low one from the product:
+// floor(log10 2^(e2 + 63 + x)) + 1 with x = m / 2^63 - 1 read from the 16
+// bits below m's leading one.  x <= log2(1 + x), so the guess is at least
+// that of 2^(e2 + 63) and at most the value's (the product with log10 2
+// rounded down could only overshoot within 2^-18 of an integer: the guess
+// grows with v, and a test finds it never above next to every power of
+// ten).  It is one low only for a power of ten within a factor
+// 2^(log2(1 + x) - x) <= 2^0.087 below v: about one value in 55 spread
+// evenly in log, where the bare binary exponent misses one in six.
+// Sixteen bits of x are as good as more for that (the miss comes from
+// x < log2(1 + x)) and keep the scaled exponent within 31 bits.
+[[gnu::always_inline]] inline int32_t guessed_decimal_exponent(uint64_t m,
+                                                           int32_t e2) {
+  constexpr int kFractionBits = 16;
+  const int32_t scaled = (e2 + 63) * (1 << kFractionBits) +
+                         int32_t(uint32_t(m >> 32) >> (31 - kFractionBits) &
+                                 ((1u << kFractionBits) - 1));
+  // |scaled| < 2^31 for every finite value; times kLog10Of2Q32 < 2^31 it
+  // stays within 62 bits.
+  static_assert((int64_t{-kLdblMinE2} + 1) * (1 << kFractionBits) <
+                (int64_t{1} << 31));
+  return int32_t((int64_t{scaled} * kLog10Of2Q32) >> (32 + kFractionBits)) +
+         1;
+}
+
 static_assert(kPow10MinExp <= floor_log10_pow2(kLdblMinE2) + 1 &&
                   kPow10MaxExp >= floor_log10_pow2(kMaxIntBits - 1) + 1,
               "the truncated powers cover every estimate");

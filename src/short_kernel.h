@@ -58,6 +58,22 @@ struct WindowRounding {
   return r;
 }
 
+// round_window() from the top half of the window alone, for a slack
+// below 2^32: every interval where a boundary may lie, (half - slack,
+// half] and (-slack, slack) modulo 2^64, has a top half of 0x7fffffff,
+// 0x80000000, 0xffffffff or 0.  Any other top half leaves the digits
+// decided whatever the power's exactness, the bits below and the last
+// digit: rounded up by its top bit (nearest), always (away) or never
+// (toward zero).  False for those four, which round_window() decides.
+[[gnu::always_inline]] inline bool round_clear_window(uint32_t top,
+                                                      MagRound dir,
+                                                      bool *round_up) {
+  if (((top + 1) & 0x7fffffffu) <= 1) return false;
+  *round_up = dir == MagRound::nearest_even ? top >> 31 != 0
+                                            : dir == MagRound::away;
+  return true;
+}
+
 // One width of the path: powers of PowLimbs limbs for up to MaxDigits digits,
 // the scaled value's integer part in IntLimbs limbs.
 // The error of the 64-bit fraction window below the point, in units of

@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../src/digit_engine.h"
 #include "../src/exact_engine.h"
@@ -143,6 +144,7 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
   mpz_t num, den, scaled, m_z, vnum, vden;
   mpz_inits(num, den, scaled, m_z, vnum, vden, nullptr);
   int undecided = 0;
+  int guessed_low = 0;
   // From the estimate for the smallest subnormal up to the largest value.
   const int lowest = floor_log10_pow2(kLdblMinE2) + 1;
   for (int p = lowest; p <= 4932; ++p) {
@@ -181,6 +183,15 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
         ASSERT_EQ(fast != 0, at_least) << "m=" << m << " e2=" << e2 << " p=" << p;
       ASSERT_EQ(decimal_exponent(m, e2), at_least ? p + 1 : p)
           << "m=" << m << " e2=" << e2 << " p=" << p;
+      // The limb kernel's guess, where it is closest to being wrong: never
+      // above the exponent, nor below that of the binade's first value.
+      const int lead_zeros = __builtin_clzll(m);
+      const int32_t guess = guessed_decimal_exponent(m << lead_zeros,
+                                                     e2 - lead_zeros);
+      ASSERT_LE(guess, at_least ? p + 1 : p) << "m=" << m << " e2=" << e2;
+      ASSERT_GE(guess, floor_log10_pow2(e2 - lead_zeros + 63) + 1)
+          << "m=" << m << " e2=" << e2;
+      guessed_low += guess < (at_least ? p + 1 : p) ? 1 : 0;
       // The exact fallback, which the fast comparison leaves unused, at a
       // sample of the powers (each call works through the whole number).
       if (p % 16 == 0) {
@@ -194,6 +205,9 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
   // truncated power's error; so the fast comparison decides every finite
   // value and the exact one behind it never runs.
   EXPECT_EQ(undecided, 0);
+  // Just above a power of ten the guess is one low, as it may be (the
+  // kernel then takes the next power): a check that this edge was met.
+  EXPECT_GT(guessed_low, 0);
   mpz_clears(num, den, scaled, m_z, vnum, vden, nullptr);
 }
 
@@ -311,6 +325,96 @@ TEST(WideDigits, SmallSubnormalSignificands) {
         ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m;
         ASSERT_EQ(got.carry, carry) << "m=" << m;
       }
+}
+
+// The limb kernel's rounding from the window's top half against the whole
+// window: where it decides, round_window() must find no boundary within
+// the slack and round the same way, exact power or not; it must leave
+// exactly the four top halves next to a boundary to round_window().
+TEST(RoundWindow, TopHalfAgreesWithTheWholeWindow) {
+  std::mt19937_64 rng(0x70b);
+  std::vector<uint32_t> tops = {0, 1, 2, 0x7ffffffe, 0x7fffffff, 0x80000000,
+                                0x80000001, 0xfffffffe, 0xffffffff};
+  for (int i = 0; i < 16; ++i) tops.push_back(uint32_t(rng()));
+  for (const uint64_t slack : {ShortWidth::kSlack, NineWidth::kSlack,
+                               LongWidth::kSlack}) {
+    const std::vector<uint32_t> lows = {0, 1, uint32_t(slack) - 1,
+                                        uint32_t(slack), uint32_t(0 - slack),
+                                        uint32_t(0 - slack) - 1, 0xffffffff,
+                                        uint32_t(rng())};
+    for (const uint32_t top : tops)
+      for (const uint32_t low : lows)
+        for (const MagRound dir : {MagRound::nearest_even, MagRound::away,
+                                   MagRound::toward_zero})
+          for (int flags = 0; flags < 4; ++flags) {
+            const uint64_t fraction = uint64_t{top} << 32 | low;
+            const WindowRounding whole =
+                round_window(fraction, slack, flags & 1, flags & 2, dir);
+            bool up = false;
+            const bool decided = round_clear_window(top, dir, &up);
+            ASSERT_EQ(decided, top != 0 && top != 0x7fffffff &&
+                                   top != 0x80000000 && top != 0xffffffff)
+                << top;
+            if (!decided) continue;
+            ASSERT_FALSE(whole.near_boundary) << fraction << " " << int(dir);
+            ASSERT_EQ(up, whole.round_up) << fraction << " " << int(dir);
+          }
+  }
+}
+
+// The first try up to kShortDigits digits (the short kernel on x86_64, the
+// limb kernel on i386) where its shortcuts meet their edges: just below a
+// power of ten (rounding up to "10...0", a carry), just above one (the
+// exponent guessed one low, then corrected) and at one (exact powers and
+// tails), with the exponent unknown and known, in every direction.
+TEST(FastDigits, NextToPowersOfTenAtEveryShortCount) {
+  mpz_t num, den;
+  mpz_inits(num, den, nullptr);
+  char out[kShortDigits];
+  int decided = 0, carries = 0;
+  for (int p = -40; p <= 40; ++p) {
+    // m * 2^e2 with m = floor(10^p * 2^-e2) of 64 bits.
+    mpz_ui_pow_ui(num, 10, unsigned(p < 0 ? 0 : p));
+    mpz_ui_pow_ui(den, 10, unsigned(p < 0 ? -p : 0));
+    int32_t e2 = int32_t(mpz_sizeinbase(num, 2)) -
+                 int32_t(mpz_sizeinbase(den, 2)) - 64;
+    if (e2 < 0)
+      mpz_mul_2exp(num, num, mp_bitcnt_t(-e2));
+    else
+      mpz_mul_2exp(den, den, mp_bitcnt_t(e2));
+    mpz_fdiv_q(num, num, den);
+    if (mpz_sizeinbase(num, 2) > 64) {
+      mpz_fdiv_q_2exp(num, num, 1);
+      ++e2;
+    }
+    uint64_t m0 = 0;
+    mpz_export(&m0, nullptr, -1, sizeof m0, 0, 0, num);
+    for (const uint64_t m : {m0 - 1, m0, m0 + 1}) {
+      for (int count = 1; count <= kShortDigits; ++count) {
+        const ExactDigits e = exact_digits(m, e2, count);
+        for (const MagRound dir : {MagRound::nearest_even, MagRound::away,
+                                   MagRound::toward_zero}) {
+          bool carry;
+          const std::string want = round_text(e, dir, &carry);
+          for (const int32_t dexp : {kExponentUnknown, e.dexp}) {
+            RoundedDigits got;
+            if (!fast_round_digits(m, e2, count, dir, out, &got, dexp))
+              continue;
+            ++decided;
+            carries += got.carry ? 1 : 0;
+            ASSERT_EQ(std::string(out, size_t(count)), want)
+                << "m=" << m << " e2=" << e2 << " count=" << count;
+            ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m << " e2=" << e2;
+            ASSERT_EQ(got.carry, carry) << "m=" << m << " e2=" << e2;
+          }
+        }
+      }
+    }
+  }
+  // Nearly all of them decided here rather than handed on, carries too.
+  EXPECT_GT(decided, 81 * 3 * kShortDigits * 3 * 2 * 9 / 10);
+  EXPECT_GT(carries, 0);
+  mpz_clears(num, den, nullptr);
 }
 
 // The exact engine on each word size the ABI can run (32-bit limbs
@@ -475,6 +579,49 @@ TEST(WideDigits, MoreGuardBitsDecideNearBoundaries) {
 namespace {
 
 // Every value of the eight digits below the first, with each first digit.
+// The limb kernel's split of 19 to 21 digits: every quotient by 10^18 of
+// a dividend below 2^70, at the edges where its estimate is short by one
+// or exact, and the largest dividend.
+TEST(ChunkDigits, QuotientsBy10To18AtTheirEdges) {
+  constexpr uint64_t kPow10_18 = 1000000000000000000u;
+  std::mt19937_64 rng(0x1018);
+  for (uint32_t q = 0; q <= 1180; ++q) {
+    for (const uint64_t r : {uint64_t{0}, uint64_t{1}, kPow10_18 - 1,
+                             rng() % kPow10_18}) {
+      const U128 base = mul_64x64(q, kPow10_18);
+      U128 x = {base.lo + r, base.hi};
+      x.hi += x.lo < r ? 1 : 0;
+      if (x.hi >> 6 != 0) continue;  // 2^70 and above
+      uint64_t rest = 0;
+      ASSERT_EQ(div_pow10_18(uint32_t(x.hi), x.lo, &rest), q) << r;
+      ASSERT_EQ(rest, r) << q;
+    }
+  }
+  uint64_t rest = 0;
+  EXPECT_EQ(div_pow10_18(63, ~uint64_t{0}, &rest), 1180u);
+  EXPECT_EQ(rest, 591620717411303423u);  // 2^70 - 1 - 1180 * 10^18
+}
+
+// The same for the quotient by 10^9 of a dividend below 2^60: at the
+// edges of quotients spread over the range, and the largest dividend.
+TEST(ChunkDigits, QuotientsBy10To9AtTheirEdges) {
+  constexpr uint64_t kLimit = uint64_t{1} << 60;
+  std::mt19937_64 rng(0x109);
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t q = i < 1000 ? uint64_t(i) : rng() % (kLimit / kChunkBase);
+    for (const uint32_t r : {0u, 1u, kChunkBase - 1, uint32_t(rng() % kChunkBase)}) {
+      const uint64_t x = q * kChunkBase + r;
+      if (x >= kLimit) continue;
+      uint32_t rem = 0;
+      ASSERT_EQ(div_chunk_below_2_60(x, &rem), q) << x;
+      ASSERT_EQ(rem, r) << x;
+    }
+  }
+  uint32_t rem = 0;
+  EXPECT_EQ(div_chunk_below_2_60(kLimit - 1, &rem), (kLimit - 1) / kChunkBase);
+  EXPECT_EQ(rem, (kLimit - 1) % kChunkBase);
+}
+
 TEST(ChunkDigits, EveryEightDigitTail) {
   char digits[9];
   for (uint32_t tail = 0; tail < 100000000u; ++tail) {

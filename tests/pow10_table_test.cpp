@@ -72,6 +72,8 @@ void check_rebuilt_powers(int units, bool direct = false) {
     ASSERT_LT(mpz_cmp(difference, exact), 0) << "10^" << k << ", " << Limbs
                                              << " limbs";
     EXPECT_EQ(power.exact, mpz_sgn(difference) == 0) << "10^" << k;
+    // The i386 limb kernel reads the flag from k alone.
+    EXPECT_EQ(pow10_exact_at<Limbs>(k), power.exact) << "10^" << k;
   }
   mpz_clears(exact, approx, difference, nullptr);
 }
