@@ -410,7 +410,9 @@ constexpr int words_to_cut(int words, int left, int g0) {
   const int need = g0 + kCutMarginBits + kChunkErrorBits * left;
   return words - (need + 63) / 64;
 }
-// The loop it replaces, over a grid of the guard widths' g0 (G to G + 31).
+// The loop it replaces, over a grid: the first try's g0 (G to G + 31),
+// up to 24 words and 48 chunks left.  The two agree by algebra for any
+// positive need; the grid checks the rounding up of the division.
 constexpr bool words_to_cut_is_the_loop() {
   for (int g0 = kWideGuardBits; g0 < kWideGuardBits + 32; ++g0)
     for (int words = 1; words <= 24; ++words)
@@ -688,9 +690,11 @@ int32_t pow5_by_squares(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
   return normalise_power(p, n * (kPowerWordBits / 32), limbs, q);
 }
 
-// The short tables' way, for limbs <= kShortPow5Limbs: an entry, 5^(128 a)
-// or 5^-(128 a), read to `limbs` limbs times 5^b exactly, b < 128, one
-// product.  Four cuts, each under u = 2^(32 - 32 limbs) of the value: the
+#if !QEFGCVT_WIDE_MULTIPLY
+// The short tables' way on i386 (x86_64 forms the fraction from the entry
+// directly, short_table_fraction()), for limbs <= kShortPow5Limbs: an
+// entry, 5^(128 a) or 5^-(128 a), read to `limbs` limbs times 5^b exactly,
+// b < 128, one product.  Four cuts, each under u = 2^(32 - 32 limbs) of the value: the
 // table's own, the read, the product's (its lost carries under 2^-22 u, as
 // in pow5_by_products) and the normalisation's: the power is below
 // p 2^q (1 + 8u), within kPow5ErrorFactor u.
@@ -698,27 +702,7 @@ int32_t short_table_power(const ShortPow5Entry &entry, int b, int limbs,
                           uint32_t *p, uint32_t *scratch) {
   const uint32_t *f = entry.p + (kShortPow5Limbs - limbs);
   const int32_t q = entry.q + 32 * (kShortPow5Limbs - limbs);
-  // 5^b in p[0 .. n), at most ten limbs (5^127 < 2^296).
-#if QEFGCVT_WIDE_MULTIPLY
-  // On 64-bit words, by 5^27 (the largest power of five in a word) a step,
-  // at most five steps of five words.
-  PowerWords *x = reinterpret_cast<PowerWords *>(p);
-  x[0] = 1;
-  int words = 1;
-  for (; b > 0; b -= kPow5WordExp) {
-    const uint64_t factor = kPow5[b < kPow5WordExp ? b : kPow5WordExp];
-    uint64_t carry = 0;
-    for (int i = 0; i < words; ++i) {
-      const U128 t = mul_64x64(x[i], factor);
-      x[i] = t.lo + carry;
-      carry = t.hi + (x[i] < carry ? 1 : 0);
-    }
-    if (carry != 0) x[words++] = carry;
-  }
-  int n = 2 * words;
-  if (p[n - 1] == 0) --n;
-#else
-  // By 5^13 a step.
+  // 5^b in p[0 .. n), at most ten limbs (5^127 < 2^296), by 5^13 a step.
   p[0] = 1;
   int n = 1;
   for (; b > 0; b -= kPow5MaxExp) {
@@ -732,36 +716,16 @@ int32_t short_table_power(const ShortPow5Entry &entry, int b, int limbs,
     }
     if (carry != 0) p[n++] = carry;
   }
-#endif
   const int low = n - kShortProductGuard;
-#if QEFGCVT_WIDE_MULTIPLY
-  const uint32_t *product =
-      scratch + multiply_top_words(p, n, f, limbs, low > 0 ? low : 0, scratch);
-#else
   multiply_top(p, n, f, limbs, low > 0 ? low : 0, scratch);
   const uint32_t *product = scratch;
-#endif
   int np = n + limbs;
   if (product[np - 1] == 0) --np;
   const int drop = np > limbs ? np - limbs : 0;
-#if QEFGCVT_WIDE_MULTIPLY
-  // normalise_power's work in one pass from the product, the limb below
-  // the kept ones filling in the shift: the product is at least 5^b f >=
-  // 2^(32 (n + limbs - 1) - 1) (the lost carries cannot take its top limb
-  // to zero), so np >= limbs and limb np - 1 is the top one.  The cut loses
-  // under 2^(1 - 32 limbs) of the value, as normalise_power's.
-  const int shift = __builtin_clz(product[np - 1]);
-  for (int i = 0; i < limbs; ++i) {
-    const int src = i + drop;
-    const uint64_t lo = src >= 1 ? product[src - 1] : 0;
-    p[i] = uint32_t(((uint64_t{product[src]} << 32 | lo) << shift) >> 32);
-  }
-  return q + 32 * drop - shift;
-#else
   memcpy(p, product + drop, sizeof(uint32_t) * size_t(np - drop));
   return normalise_power(p, np - drop, limbs, q + 32 * drop);
-#endif
 }
+#endif
 
 #if QEFGCVT_POW5_PRODUCTS
 // Estimated cost of the two ways at w words, in word products plus
@@ -800,6 +764,8 @@ int squares_cost(int32_t k, int w, int s) {
 
 #endif
 
+}  // namespace
+
 #if QEFGCVT_WIDE_MULTIPLY
 // F_lo where the short tables have the power, on 64-bit words: the entry
 // E = p 2^q (5^(128 a) or 5^-(128 a)) times X = m 5^b, X exact, in one
@@ -818,8 +784,6 @@ int squares_cost(int32_t k, int w, int s) {
 // 2^-63) in all, which 64 low <= r - 80 puts below 2^-13 units (r the
 // product's bits below the unit u; none are left out for r < 80).  In the finer unit with pad those are
 // 2^32 times as many, still under 2 of u.
-// The words live in limb arrays.
-using AliasedWord [[gnu::may_alias]] = uint64_t;
 bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
                           AliasedWord *f, AliasedWord *product) {
   const int32_t k = dexp < 0 ? -dexp : dexp;
@@ -886,12 +850,12 @@ bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
 }
 #endif
 
-}  // namespace
-
 int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
+#if !QEFGCVT_WIDE_MULTIPLY
   if (limbs <= kShortPow5Limbs && k < kShortPow5Stride * kShortPow5Count)
     return short_table_power(kShortPow5Table[k / kShortPow5Stride],
                              k % kShortPow5Stride, limbs, p, scratch);
+#endif
 #if QEFGCVT_POW5_PRODUCTS
   const int w = limbs / 2 + 1;  // as pow5_by_squares
   int s = k > 0 ? bit_length32(uint32_t(k)) - kPow5SeedBits : 0;
@@ -902,6 +866,7 @@ int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
   return pow5_by_squares(k, limbs, p, scratch);
 }
 
+#if !QEFGCVT_WIDE_MULTIPLY
 int32_t pow5_reciprocal_short(int32_t k, int limbs, uint32_t *p,
                               uint32_t *scratch) {
   static_assert(kShortPow5Stride * (kShortPow5ReciprocalCount - 1) >=
@@ -911,6 +876,7 @@ int32_t pow5_reciprocal_short(int32_t k, int limbs, uint32_t *p,
   return short_table_power(kShortPow5ReciprocalTable[a],
                            kShortPow5Stride * a - k, limbs, p, scratch);
 }
+#endif
 
 bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
                        MagRound dir, char *out, RoundedDigits *result,
@@ -930,8 +896,12 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
   const bool multiplies =
       dexp <= 0 || (Lw <= kShortPow5Limbs && k <= kShortPow5ReciprocalMaxExp);
 #if QEFGCVT_WIDE_MULTIPLY
-  if (multiplies && Lw <= kShortPow5Limbs &&
-      k < kShortPow5Stride * kShortPow5Count) {
+  // Every fraction of up to 16 limbs comes from the short tables, which
+  // have every power the path asks for, 5^k and 5^-k: what follows is for
+  // wider ones only.
+  static_assert(kShortPow5Stride * kShortPow5Count > kWidePow5MaxExp &&
+                kShortPow5ReciprocalMaxExp >= kWidePow5MaxExp);
+  if (Lw <= kShortPow5Limbs) {
     // The fraction's words in `power`, the product in `work`.
     if (!short_table_fraction(m, e2, dexp, L,
                               reinterpret_cast<AliasedWord *>(power),
@@ -941,9 +911,13 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
                          true);
   }
 #endif
+#if QEFGCVT_WIDE_MULTIPLY
+  const int32_t q = pow5_truncated(k, Lw, power, work);
+#else
   const int32_t q = dexp <= 0 ? pow5_truncated(k, Lw, power, work)
                     : multiplies ? pow5_reciprocal_short(k, Lw, power, work)
                                  : pow5_truncated(k, Lw, power, work);
+#endif
   const uint32_t mp[2] = {uint32_t(m), uint32_t(m >> 32)};
 
   if (multiplies) {

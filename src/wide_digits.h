@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "bignum.h"
 #include "decimal_digits.h"
 #include "rounding_mode.h"
 
@@ -42,15 +43,28 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
 // The wide path asks for k up to 4951 (the smallest subnormal, 3.6e-4951,
 // times 10^4951), below 2^13.  `p` and `scratch`, 8-byte aligned, hold
 // limbs + 2 and 2 * limbs + 4 limbs.  Exposed for the test of that bound.
+inline constexpr int kWidePow5MaxExp = 4951;
 inline constexpr int kPow5MaxBits = 13;
+static_assert(kWidePow5MaxExp < 1 << kPow5MaxBits);
 inline constexpr int kPow5ErrorFactor = 4096;
 int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch);
+inline constexpr int kShortPow5ReciprocalMaxExp = 4992;
+#if QEFGCVT_WIDE_MULTIPLY
+// x86_64, for L + 2 <= 16 limbs: the fraction F = m 2^e2 10^-dexp < 1 to
+// L limbs, F_lo, from one product of the short table's entry by m 5^b, in
+// (L + pad) / 2 words of F_lo 2^(32 pad) at f, pad = L & 1; F_lo falls
+// short of F by under 2 units of 2^-32L.  `product` holds 2 + (L + 3) / 2
+// + 6 words.  False when F >= 1.  Exposed for the test of that bound.
+using AliasedWord [[gnu::may_alias]] = uint64_t;
+bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
+                          AliasedWord *f, AliasedWord *product);
+#else
 // 5^-k alike, for limbs <= 16 and k <= kShortPow5ReciprocalMaxExp, with the
 // same bound: p * 2^q <= 5^-k < p * 2^q * (1 + kPow5ErrorFactor * 2^(32 -
-// 32 limbs)).
-inline constexpr int kShortPow5ReciprocalMaxExp = 4992;
+// 32 limbs)).  x86_64 forms such fractions by short_table_fraction().
 int32_t pow5_reciprocal_short(int32_t k, int limbs, uint32_t *p,
                               uint32_t *scratch);
+#endif
 
 }  // namespace qefgcvt_detail
 

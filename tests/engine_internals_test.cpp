@@ -107,6 +107,56 @@ TEST(WidePowers, EveryWidthAtTheMostTruncatedExponents) {
   mpz_clears(exact, p, lhs, rhs, nullptr);
 }
 
+#if QEFGCVT_WIDE_MULTIPLY
+// x86_64's fractions from the short tables: 0 <= F 2^(32 (L + pad)) - F_lo
+// < 2^(1 + 32 pad), F = m 2^e2 10^-dexp, at every exponent (both tables,
+// every offset within an entry), every width up to the tables' and the
+// smallest subnormal significands.
+void check_short_fraction(uint64_t m, int32_t e2, int L, mpz_t num, mpz_t den,
+                          mpz_t t) {
+  const int32_t dexp = decimal_exponent(m, e2);
+  alignas(8) static uint64_t f[8], product[2 + 8 + 6];
+  ASSERT_TRUE(short_table_fraction(m, e2, dexp, L, f, product))
+      << "m=" << m << " e2=" << e2 << " L=" << L;
+  const int pad = L & 1;
+  mpz_import(num, 1, -1, sizeof m, 0, 0, &m);
+  mpz_set_ui(den, 1);
+  if (e2 >= 0)
+    mpz_mul_2exp(num, num, mp_bitcnt_t(e2));
+  else
+    mpz_mul_2exp(den, den, mp_bitcnt_t(-e2));
+  mpz_ui_pow_ui(t, 10, unsigned(dexp < 0 ? -dexp : dexp));
+  if (dexp >= 0)
+    mpz_mul(den, den, t);
+  else
+    mpz_mul(num, num, t);
+  mpz_mul_2exp(num, num, mp_bitcnt_t(32 * (L + pad)));
+  // (F 2^(32 (L + pad)) - F_lo) den, within [0, 2^(1 + 32 pad) den).
+  mpz_import(t, size_t((L + pad) / 2), -1, sizeof f[0], 0, 0, f);
+  mpz_mul(t, t, den);
+  mpz_sub(num, num, t);
+  ASSERT_GE(mpz_sgn(num), 0) << "above F: m=" << m << " e2=" << e2 << " L=" << L;
+  mpz_mul_2exp(den, den, mp_bitcnt_t(1 + 32 * pad));
+  ASSERT_LT(mpz_cmp(num, den), 0)
+      << "2 units short: m=" << m << " e2=" << e2 << " L=" << L;
+}
+
+TEST(WidePowers, ShortTableFractionsWithinTwoUnits) {
+  mpz_t num, den, t;
+  mpz_inits(num, den, t, nullptr);
+  std::mt19937_64 rng(0x5f);
+  constexpr int kMaxL = kShortPow5Limbs - 2;  // the power's two extra limbs
+  for (int32_t e2 = kLdblMinE2; e2 <= kLdblMaxE2; ++e2)
+    for (const uint64_t m : {uint64_t{1} << 63, ~uint64_t{0},
+                             rng() | uint64_t{1} << 63})
+      for (int L = 1; L <= kMaxL; ++L) check_short_fraction(m, e2, L, num, den, t);
+  for (int bits = 1; bits <= 64; bits += 3)
+    for (int L = 1; L <= kMaxL; ++L)
+      check_short_fraction((rng() >> (64 - bits)) | uint64_t{1} << (bits - 1),
+                           kLdblMinE2, L, num, den, t);
+  mpz_clears(num, den, t, nullptr);
+}
+#else
 // p * 2^q <= 5^-k < p * 2^q * (1 + c * 2^(32 - 32 limbs)), p normalised:
 // with q < 0, p * 5^k <= 2^-q < p * 5^k * (1 + c * 2^(32 - 32 limbs)).
 TEST(WidePowers, ReciprocalsAtEveryExponentAndShortWidth) {
@@ -137,6 +187,7 @@ TEST(WidePowers, ReciprocalsAtEveryExponentAndShortWidth) {
   }
   mpz_clears(exact, p, lhs, rhs, nullptr);
 }
+#endif
 
 // The encodings next to 10^p for every p the decimal exponent meets, so the
 // comparison with the truncated power is tried where it is closest.
@@ -301,8 +352,9 @@ TEST(WideDigits, EveryBinaryExponent) {
   }
 }
 
-// Subnormal significands of every size: the smallest leave the wide path's
-// product only just above its fraction's unit.
+// Subnormal significands of every size, down to a single bit, through the
+// wide path at the smallest exponent: the fewest significant bits its
+// products ever see.
 TEST(WideDigits, SmallSubnormalSignificands) {
   static char out[400];
   const int32_t e2 = kLdblMinE2;

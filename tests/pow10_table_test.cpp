@@ -94,8 +94,45 @@ TEST(Pow10Facts, EveryPowerAWidthTakesFallsShortByLessThanItsBound) {
   check_rebuilt_powers<2>(4, true);
 }
 
+// A rebuilt power is defined as the top Limbs limbs of the table entry
+// times 5^r exactly, r the offset from the entry, cut to its top 32 Limbs
+// bits: x86_64 computes it on words, i386 on limbs, and both must give
+// these bits, so that the fast path decides the same values on both.
+template <int Limbs>
+void check_rebuilt_definition(mpz_t x, mpz_t t) {
+  constexpr int kDropped = kPow10Limbs - Limbs;
+  for (int k = kPow10MinExp; k <= kPow10MaxExp; ++k) {
+    const int offset = k - kPow10MinExp;
+    const Pow10Entry &base = kPow10Table[offset / kPow10Stride];
+    const int r = offset % kPow10Stride;
+    mpz_import(x, Limbs, -1, sizeof base.p[0], 0, 0, base.p + kDropped);
+    mpz_ui_pow_ui(t, 5, unsigned(r));
+    mpz_mul(x, x, t);
+    const int cut = int(mpz_sizeinbase(x, 2)) - 32 * Limbs;
+    bool exact = base.exact && (cut <= 0 || mpz_scan1(x, 0) >= mp_bitcnt_t(cut));
+    for (int i = 0; i < kDropped; ++i) exact = exact && base.p[i] == 0;
+    mpz_fdiv_q_2exp(x, x, mp_bitcnt_t(cut));
+    const TruncatedPow10<Limbs> got = truncated_pow10<Limbs>(k);
+    mpz_import(t, Limbs, -1, sizeof got.p[0], 0, 0, got.p);
+    ASSERT_EQ(mpz_cmp(t, x), 0) << "10^" << k << " at " << Limbs << " limbs";
+    ASSERT_EQ(got.q, base.q + 32 * kDropped + r + cut) << "10^" << k;
+    ASSERT_EQ(got.exact, exact) << "10^" << k;
+  }
+}
+
+TEST(Pow10Facts, RebuiltPowersAreTheEntryTimesFiveToTheOffset) {
+  mpz_t x, t;
+  mpz_inits(x, t, nullptr);
+  check_rebuilt_definition<6>(x, t);
+  check_rebuilt_definition<4>(x, t);
+  check_rebuilt_definition<3>(x, t);
+  check_rebuilt_definition<2>(x, t);
+  mpz_clears(x, t, nullptr);
+}
+
 #if QEFGCVT_WIDE_MULTIPLY
-// The long kernel's powers in words are the limb path's, bit for bit.
+// The long kernel's powers in words, the direct ones included, are the
+// limb path's, bit for bit.
 TEST(Pow10Facts, PowersInWordsMatchThePowersInLimbs) {
   for (int k = kPow10MinExp; k <= kPow10MaxExp; ++k) {
     const Pow10 limbs = power_of_ten<kPow10Limbs>(k);
