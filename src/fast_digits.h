@@ -286,11 +286,13 @@ int at_least_pow10_near(uint64_t m, int32_t p);
   const TruncatedPow10<2> power = power_of_ten<2>(p);
   const uint64_t top = uint64_t{power.p[1]} << 32 | power.p[0];
   const bool same_binade = e2 == power.q;
-  // Whether the top 64 bits are the whole power matters only when near
-  // (the flag tests the dropped limbs).
+  // Whether the top 64 bits are the whole power matters only when near,
+  // and follows from p alone (power.exact would test the dropped limbs on
+  // every call, as the compiler computes it ahead of the branch).
   const bool near = same_binade && m - top < 4;
   if (near) [[unlikely]]
-    return power.exact ? (m >= top ? 1 : 0) : at_least_pow10_near(m, p);
+    return pow10_exact_at<2>(p) ? (m >= top ? 1 : 0)
+                                : at_least_pow10_near(m, p);
   return (e2 > power.q) | (same_binade & (m >= top)) ? 1 : 0;
 }
 
