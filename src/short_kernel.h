@@ -143,14 +143,44 @@ using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
 // for everyday magnitudes, else rebuilt; short by under four units either
 // way, as the slacks above allow), in 64-bit words and straight-line code.
 
-// Bits [s, s + 64) of w[0] + w[1] 2^64 + w[2] 2^128, for 0 <= s < 192.
-inline uint64_t bits64(const uint64_t *w, int s) {
-  const int word = s >> 6;
+// The guessed decimal exponent of v = m * 2^e2, m in [2^63, 2^64): the true
+// one or one less, never more.  log2 v is taken from below as e2 + 63 + x
+// with x = m / 2^63 - 1 in Q16, truncated: x <= log2(1 + x) on [0, 1], short
+// by at most 0.086 (at x = 1 / ln 2 - 1).  Times log10 2 that is at most
+// 0.026 below log10 v, so the guess is one short for about 2% of values,
+// against 17% for the exponent of 2^(e2+63) alone (a mispredicted retry of
+// the product each).  kLog10Of2Q32 is short of log10 2 by under 2^-32, which
+// for |L| <= 16445 * 2^16 (the normalised binades, subnormals included) moves
+// the product by under 4e-6 either way; subtracting kGuessMargin (2^31 in
+// units of 2^-48, 7.6e-6) keeps it below log10 v.  A test checks the guess
+// next to every power of ten and at the ends of every binade.
+inline constexpr int kGuessFractionBits = 16;
+inline constexpr int64_t kGuessMargin = int64_t{1} << 31;
+inline int32_t guess_decimal_exponent(uint64_t m, int32_t e2) {
+  const int64_t log2_q16 = int64_t{e2 + 63} * (int64_t{1} << kGuessFractionBits) +
+                           int64_t((m << 1) >> (64 - kGuessFractionBits));
+  // |log2_q16| < 2^31 and kLog10Of2Q32 < 2^31: the product fits.
+  return int32_t((log2_q16 * kLog10Of2Q32 - kGuessMargin) >>
+                 (32 + kGuessFractionBits)) +
+         1;
+}
+
+// The 192-bit product w read at bit s in [0, 128): bits [s, s + 64) and the
+// two words above, selected rather than indexed, which would take the
+// product through memory on the conversion's critical path.
+struct ProductWindows {
+  uint64_t fraction, lo, hi;
+};
+[[gnu::always_inline]] inline ProductWindows read_windows(const uint64_t *w,
+                                                          int s) {
+  const bool upper = s >= 64;
   const unsigned shift = unsigned(s & 63);
-  const uint64_t lo = w[word];
-  const uint64_t hi = word < 2 ? w[word + 1] : 0;
+  const uint64_t a = upper ? w[1] : w[0];
+  const uint64_t b = upper ? w[2] : w[1];
+  const uint64_t c = upper ? 0 : w[2];
   // The upper word moves by 64 - shift in two steps (64 when shift is 0).
-  return lo >> shift | hi << 1 << (63 - shift);
+  return {a >> shift | b << 1 << (63 - shift),
+          b >> shift | c << 1 << (63 - shift), c >> shift};
 }
 
 // 10^19, 10^20, 10^21 as {low, high} 64-bit words.
@@ -188,18 +218,22 @@ inline void put_u64_19_digits(char *out, uint64_t x) {
   put_chunk(out + 1 + kChunkDigits, low);
 }
 
-// Writes the `count` digits (19 to 21) of hi * 2^64 + lo < 10^count.
+// Writes the `count` digits (19 to 21) of x = hi * 2^64 + lo < 10^count.
+// x / 10^9 is floor(x / 2^9) / 5^9, and x / 2^9 < 2^61 fits a word: a
+// division of a word by a constant (a multiplication) instead of long
+// division in 32-bit steps, then one more for the leading digits.  The
+// remainders are below 10^9, so the low words give them.
 inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
-  // Long division by 10^9 in 32-bit steps: hi < 2^7, so every partial
-  // dividend stays below 10^9 * 2^32.
-  uint32_t r;
-  const uint64_t t = hi << 32 | lo >> 32;
-  const uint32_t q1 = div_chunk64(t, &r);
-  uint32_t c0;
-  const uint32_t q0 = div_chunk64(uint64_t{r} << 32 | uint32_t(lo), &c0);
-  uint32_t c1;
-  const uint32_t top = div_chunk64(uint64_t{q1} << 32 | q0, &c1);
-  put_leading_digits(out, top, count - 2 * kChunkDigits, true);
+  constexpr int kChunkTwos = kChunkDigits;  // 10^9 = 2^9 * 5^9
+  constexpr uint64_t kChunkFives = pow_u64(5, kChunkDigits);
+  static_assert(kChunkFives << kChunkTwos == kChunkBase);
+  // hi < 2^6 (x < 10^21 < 2^70), so hi << 55 and lo >> 9 do not overlap.
+  const uint64_t upper = (hi << (64 - kChunkTwos) | lo >> kChunkTwos) /
+                         kChunkFives;  // below 10^12
+  const uint32_t c0 = uint32_t(lo - upper * kChunkBase);
+  const uint64_t top = upper / kChunkBase;  // below 10^3
+  const uint32_t c1 = uint32_t(upper - top * kChunkBase);
+  put_leading_digits(out, uint32_t(top), count - 2 * kChunkDigits, true);
   put_chunk(out + count - 2 * kChunkDigits, c1);
   put_chunk(out + count - kChunkDigits, c0);
 }
@@ -214,7 +248,7 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   // which, without comparing v with a power of ten first, which would
   // put a second table load and its comparison ahead of the multiply.
   bool guessed = exponent == kExponentUnknown;
-  if (guessed) exponent = floor_log10_pow2(e2 + 63) + 1;
+  if (guessed) exponent = guess_decimal_exponent(m, e2);
   TruncatedPow10<4> entry;
   uint64_t w[3], fraction, lo, hi;
   int point;
@@ -230,13 +264,15 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
     w[2] = high.hi + (w[1] < low.hi ? 1 : 0);
     // v * 10^k = w * 2^-point; the integer part is below 10^count with the
     // exponent known (the power is truncated and v < 10^exponent), below
-    // 2 * 10^count with it guessed (v < 2^(e2+64) <= 2 * 10^exponent): so
-    // below 2^65 up to 19 digits and 2^71 up to 21.
+    // 10^0.026 * 10^count < 1.07 * 10^count with it guessed
+    // (guess_decimal_exponent): so below 2^64 up to 19 digits and 2^70 up
+    // to 21.
     point = -(e2 + entry.q);
     if (point < 64 || point >= 192) return false;
-    fraction = bits64(w, point - 64);
-    lo = bits64(w, point);
-    hi = point < 128 ? bits64(w, point + 64) : 0;
+    const ProductWindows windows = read_windows(w, point - 64);
+    fraction = windows.fraction;
+    lo = windows.lo;
+    hi = windows.hi;
     // The truncated product reaching 10^count means v does reach
     // 10^exponent: one digit more before the point.  A v at or above it
     // whose product falls just short is left undecided below (its fraction

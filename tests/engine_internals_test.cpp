@@ -181,6 +181,14 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
         ASSERT_EQ(fast != 0, at_least) << "m=" << m << " e2=" << e2 << " p=" << p;
       ASSERT_EQ(decimal_exponent(m, e2), at_least ? p + 1 : p)
           << "m=" << m << " e2=" << e2 << " p=" << p;
+      // The short kernel's guess changes only here and at the ends of a
+      // binade (DecimalExponent.GuessAtEveryBinadeEnd): one short at most,
+      // never over.
+      const int lead_zeros = __builtin_clzll(m);
+      const int32_t guess =
+          guess_decimal_exponent(m << lead_zeros, e2 - lead_zeros);
+      ASSERT_TRUE(guess == (at_least ? p + 1 : p) || guess == (at_least ? p : p - 1))
+          << "guess " << guess << " m=" << m << " e2=" << e2 << " p=" << p;
       // The exact fallback, which the fast comparison leaves unused, at a
       // sample of the powers (each call works through the whole number).
       if (p % 16 == 0) {
@@ -195,6 +203,19 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
   // value and the exact one behind it never runs.
   EXPECT_EQ(undecided, 0);
   mpz_clears(num, den, scaled, m_z, vnum, vden, nullptr);
+}
+
+// The guess is monotonic in m and the exponent steps only at powers of ten
+// (checked in NextToEveryPowerOfTen), so the ends of every binade,
+// subnormals' normalised ones included, complete the check.
+TEST(DecimalExponent, GuessAtEveryBinadeEnd) {
+  for (int32_t e2 = kLdblMinE2 - kLdblFracBits; e2 <= kLdblMaxE2; ++e2)
+    for (const uint64_t m : {kLdblIntBit, ~uint64_t{0}}) {
+      const int32_t exponent = decimal_exponent(m, e2);
+      const int32_t guess = guess_decimal_exponent(m, e2);
+      ASSERT_TRUE(guess == exponent || guess == exponent - 1)
+          << "guess " << guess << " m=" << m << " e2=" << e2;
+    }
 }
 
 // The digits of v rounded toward zero to `count` digits, and whether the
@@ -365,6 +386,38 @@ TEST(ExactEngine, LimbsAgainstExactDigits) {
 #if QEFGCVT_WIDE_MULTIPLY
 TEST(ExactEngine, WordsAgainstExactDigits) {
   check_exact_engine<Limb64>(20261231);
+}
+#endif
+
+#if QEFGCVT_WIDE_MULTIPLY
+// The word writers at the ends of their ranges, where a quotient or
+// remainder of the divisions by 10^9 would spill over, against the
+// decimal text of the 128-bit number.
+TEST(ShortKernel, WritersAtTheirEnds) {
+  __extension__ typedef unsigned __int128 u128;
+  auto text = [](u128 x, int count) {
+    std::string s(size_t(count), '0');
+    for (int i = count; i-- > 0; x /= 10) s[size_t(i)] = char('0' + int(x % 10));
+    return s;
+  };
+  const u128 p19 = u128{kPow10U64[19]};
+  for (int count = 19; count <= 21; ++count) {
+    u128 limit = p19;
+    for (int i = 19; i < count; ++i) limit *= 10;
+    const u128 cases[] = {limit - 1, limit / 10, limit / 10 + 1,
+                          limit - kChunkBase, limit - kChunkBase - 1,
+                          u128{~uint64_t{0}}, u128{~uint64_t{0}} + 1,
+                          (limit / 7) | 0x1ff};
+    for (const u128 x : cases) {
+      if (x >= limit || x < limit / 10) continue;
+      char out[32] = {};
+      if (count == 19)
+        put_u64_19_digits(out, uint64_t(x));
+      else
+        put_u128_digits(out, uint64_t(x >> 64), uint64_t(x), count);
+      EXPECT_EQ(std::string(out, size_t(count)), text(x, count)) << count;
+    }
+  }
 }
 #endif
 
