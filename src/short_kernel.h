@@ -143,26 +143,13 @@ using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
 // for everyday magnitudes, else rebuilt; short by under four units either
 // way, as the slacks above allow), in 64-bit words and straight-line code.
 
-// The guessed decimal exponent of v = m * 2^e2, m in [2^63, 2^64): the true
-// one or one less, never more.  log2 v is taken from below as e2 + 63 + x
-// with x = m / 2^63 - 1 in Q16, truncated: x <= log2(1 + x) on [0, 1], short
-// by at most 0.086 (at x = 1 / ln 2 - 1).  Times log10 2 that is at most
-// 0.026 below log10 v, so the guess is one short for about 2% of values,
-// against 17% for the exponent of 2^(e2+63) alone (a mispredicted retry of
-// the product each).  kLog10Of2Q32 is short of log10 2 by under 2^-32, which
-// for |L| <= 16445 * 2^16 (the normalised binades, subnormals included) moves
-// the product by under 4e-6 either way; subtracting kGuessMargin (2^31 in
-// units of 2^-48, 7.6e-6) keeps it below log10 v.  A test checks the guess
-// next to every power of ten and at the ends of every binade.
-inline constexpr int kGuessFractionBits = 16;
-inline constexpr int64_t kGuessMargin = int64_t{1} << 31;
-inline int32_t guess_decimal_exponent(uint64_t m, int32_t e2) {
-  const int64_t log2_q16 = int64_t{e2 + 63} * (int64_t{1} << kGuessFractionBits) +
-                           int64_t((m << 1) >> (64 - kGuessFractionBits));
-  // |log2_q16| < 2^31 and kLog10Of2Q32 < 2^31: the product fits.
-  return int32_t((log2_q16 * kLog10Of2Q32 - kGuessMargin) >>
-                 (32 + kGuessFractionBits)) +
-         1;
+// The guessed decimal exponent of v = m * 2^e2, m in [2^63, 2^64): that of
+// 2^(e2+63), the true one or one less.  A closer guess from the top bits of
+// m (one short for 2% of everyday values instead of 17%) was slower: it
+// puts m's load and a few operations ahead of the power's, and the retry
+// it saves is mostly hidden.
+inline int32_t guess_decimal_exponent(int32_t e2) {
+  return floor_log10_pow2(e2 + 63) + 1;
 }
 
 // The 192-bit product w read at bit s in [0, 128): bits [s, s + 64) and the
@@ -240,15 +227,21 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
 
 // Called only where the ABI has the wide multiply (kWideMultiply): on i386
 // the limb loops are quicker.
+// With FixedPlaces the digits end at a given place instead (qfcvt_r):
+// `exponent` is then guess_decimal_exponent()'s and `count` the digits it
+// implies; a value that reaches 10^exponent gets one digit more from the
+// same product (result->decimal_exponent tells), and one that would need
+// more than kShortDigits is left undecided.
+template <bool FixedPlaces = false>
 [[maybe_unused, gnu::always_inline]] inline bool short_kernel(
     uint64_t m, int32_t e2, int count, MagRound dir, char *out,
     RoundedDigits *result, int32_t exponent) {
-  // An unknown exponent is taken from the binary one, v in [2^(e2+63),
-  // 2^(e2+64)): that of 2^(e2+63) or one more.  The product itself tells
-  // which, without comparing v with a power of ten first, which would
-  // put a second table load and its comparison ahead of the multiply.
-  bool guessed = exponent == kExponentUnknown;
-  if (guessed) exponent = guess_decimal_exponent(m, e2);
+  // An unknown exponent is guessed (guess_decimal_exponent): the true one
+  // or one less.  The product itself tells which, without comparing v with
+  // a power of ten first, which would put a second table load and its
+  // comparison ahead of the multiply.
+  bool guessed = FixedPlaces || exponent == kExponentUnknown;
+  if (exponent == kExponentUnknown) exponent = guess_decimal_exponent(e2);
   TruncatedPow10<4> entry;
   uint64_t w[3], fraction, lo, hi;
   int point;
@@ -264,9 +257,8 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
     w[2] = high.hi + (w[1] < low.hi ? 1 : 0);
     // v * 10^k = w * 2^-point; the integer part is below 10^count with the
     // exponent known (the power is truncated and v < 10^exponent), below
-    // 10^0.026 * 10^count < 1.07 * 10^count with it guessed
-    // (guess_decimal_exponent): so below 2^64 up to 19 digits and 2^70 up
-    // to 21.
+    // 2 * 10^count with it guessed (v < 2^(e2+64) <= 2 * 10^exponent): so
+    // below 2^65 up to 19 digits and 2^71 up to 21.
     point = -(e2 + entry.q);
     if (point < 64 || point >= 192) return false;
     const ProductWindows windows = read_windows(w, point - 64);
@@ -282,6 +274,12 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
       break;
     ++exponent;
     guessed = false;
+    if constexpr (FixedPlaces) {
+      // The same power, so the same product, has the digit more; it is
+      // below 10^count now (below 2 * 10^(count - 1) as guessed).
+      if (++count > kShortDigits) return false;
+      break;
+    }
   }
   // A product just short of 10^(count-1) has a digit too few.
   if (count < 20 ? lo < kPow10U64[count - 1]

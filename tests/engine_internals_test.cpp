@@ -181,14 +181,6 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
         ASSERT_EQ(fast != 0, at_least) << "m=" << m << " e2=" << e2 << " p=" << p;
       ASSERT_EQ(decimal_exponent(m, e2), at_least ? p + 1 : p)
           << "m=" << m << " e2=" << e2 << " p=" << p;
-      // The short kernel's guess changes only here and at the ends of a
-      // binade (DecimalExponent.GuessAtEveryBinadeEnd): one short at most,
-      // never over.
-      const int lead_zeros = __builtin_clzll(m);
-      const int32_t guess =
-          guess_decimal_exponent(m << lead_zeros, e2 - lead_zeros);
-      ASSERT_TRUE(guess == (at_least ? p + 1 : p) || guess == (at_least ? p : p - 1))
-          << "guess " << guess << " m=" << m << " e2=" << e2 << " p=" << p;
       // The exact fallback, which the fast comparison leaves unused, at a
       // sample of the powers (each call works through the whole number).
       if (p % 16 == 0) {
@@ -203,19 +195,6 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
   // value and the exact one behind it never runs.
   EXPECT_EQ(undecided, 0);
   mpz_clears(num, den, scaled, m_z, vnum, vden, nullptr);
-}
-
-// The guess is monotonic in m and the exponent steps only at powers of ten
-// (checked in NextToEveryPowerOfTen), so the ends of every binade,
-// subnormals' normalised ones included, complete the check.
-TEST(DecimalExponent, GuessAtEveryBinadeEnd) {
-  for (int32_t e2 = kLdblMinE2 - kLdblFracBits; e2 <= kLdblMaxE2; ++e2)
-    for (const uint64_t m : {kLdblIntBit, ~uint64_t{0}}) {
-      const int32_t exponent = decimal_exponent(m, e2);
-      const int32_t guess = guess_decimal_exponent(m, e2);
-      ASSERT_TRUE(guess == exponent || guess == exponent - 1)
-          << "guess " << guess << " m=" << m << " e2=" << e2;
-    }
 }
 
 // The digits of v rounded toward zero to `count` digits, and whether the

@@ -85,6 +85,12 @@ const Example kExamples[] = {
     {F, 1.5L, INT_MAX, 10, N, "150000000", 1, 0, -1},
     {F, 1234.5678L, 2, 5, N, "1235", 4, 0, -1},  // cut to significant digits
     {F, 9.99L, 1, 3, N, "10", 2, 0, -1},
+    // 12.5 lies above 10 in the binade of 8: one digit more than the
+    // binade's exponent says, when it fits.
+    {F, 12.5L, 1, 4, N, "125", 2, 0, 0},
+    {F, 12.5L, 1, 3, N, "12", 2, 0, -1},
+    {F, 12.5L, 19, 32, N, "125000000000000000000", 2, 0, 0},
+    {F, 12.5L, 20, 32, N, "1250000000000000000000", 2, 0, 0},
     // Directed modes act on the signed value.
     {E, -1.25L, 2, 16, N, "12", 1, 1, 0},
     {E, -1.25L, 2, 16, U, "12", 1, 1, 0},
