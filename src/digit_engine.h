@@ -12,6 +12,21 @@
 
 namespace qefgcvt_detail {
 
+// m * 2^e2 (m != 0) with m in [2^63, 2^64).  Normal values have it so
+// already: the bit scan and shifts only for subnormals, off the everyday
+// path.
+struct NormalisedValue {
+  uint64_t m;
+  int32_t e2;
+};
+[[gnu::always_inline]] inline NormalisedValue normalise(uint64_t m,
+                                                        int32_t e2) {
+  if (int64_t(m) < 0) [[likely]]
+    return {m, e2};
+  const int lead_zeros = __builtin_clzll(m);
+  return {m << lead_zeros, e2 - lead_zeros};
+}
+
 // floor(log10(m * 2^e2)) + 1 for m != 0 and e2 in the long double range:
 // the position of the leading digit, as in 0.d1d2... * 10^result.
 // Inline: a call cost i386 a quarter of it.
@@ -58,15 +73,12 @@ inline RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
     int32_t dexp = kExponentUnknown) {
   if constexpr (kWideMultiply) {
     if (count <= uint64_t{kShortDigits}) {
-      const int lead_zeros = __builtin_clzll(m);
-      const uint64_t normalised = m << lead_zeros;
-      const int32_t e2_normalised = e2 - lead_zeros;
+      const NormalisedValue n = normalise(m, e2);
       RoundedDigits result;
-      if (short_kernel(normalised, e2_normalised, int(count), dir, out,
-                       &result, dexp)) [[likely]]
+      if (short_kernel(n.m, n.e2, int(count), dir, out, &result, dexp))
+          [[likely]]
         return result;
-      if (!deep_round_digits(normalised, e2_normalised, int(count), dir, out,
-                             &result, dexp))
+      if (!deep_round_digits(n.m, n.e2, int(count), dir, out, &result, dexp))
         result = round_digits_beyond_fast(m, e2, count, dir, out, dexp);
       return result;
     }

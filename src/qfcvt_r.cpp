@@ -42,14 +42,13 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
     // product: R has the guess's count of digits or one more, at the same
     // power of ten, so when both fit there is no exponent to find first.
     const int lead_zeros = __builtin_clzll(v.m);
-    const uint64_t m = v.m << lead_zeros;
-    const int32_t e2 = v.e2 - lead_zeros;
-    const int32_t guess = guess_decimal_exponent(e2);
+    const NormalisedValue n{v.m << lead_zeros, v.e2 - lead_zeros};
+    const int32_t guess = guess_decimal_exponent(n.e2);
     const int64_t guessed_count = int64_t{guess} + places;
     if (guessed_count >= 1 && guessed_count <= kShortDigits &&
         uint64_t(guessed_count) < room) {
       RoundedDigits r;
-      if (short_kernel<true>(m, e2, int(guessed_count), dir, buf, &r,
+      if (short_kernel<true>(n.m, n.e2, int(guessed_count), dir, buf, &r,
                              guess)) [[likely]] {
         const int64_t count = int64_t{r.decimal_exponent} + places;
         buf[count] = '\0';

@@ -288,10 +288,14 @@ template <bool FixedPlaces = false>
 
   // With an exact power the bits below the window are the rest of the
   // value (round_window).
-  const int below = point - 64;
-  const bool sticky =
-      below >= 64 ? (w[0] != 0 || (w[1] << 1 << (127 - below)) != 0)
-                  : (w[0] << 1 << (63 - below)) != 0;
+  // The bits below the window count only for a window of exactly a half or
+  // zero (round_window), seldom met: read them only then.
+  bool sticky = false;
+  if (fraction == kFractionHalf || fraction == 0) [[unlikely]] {
+    const int below = point - 64;
+    sticky = below >= 64 ? (w[0] != 0 || (w[1] << 1 << (127 - below)) != 0)
+                         : (w[0] << 1 << (63 - below)) != 0;
+  }
   // The same 128-bit powers as EighteenWidth and ShortWidth, so their bounds.
   const uint64_t slack = count <= EighteenWidth::kMaxDigits
                              ? EighteenWidth::kSlack
