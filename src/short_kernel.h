@@ -313,6 +313,9 @@ template <bool FixedPlaces = false>
       out[0] = '1';
       memset(out + 1, '0', size_t(count - 1));
       result->carry = true;
+    } else if (count > 4 && count < kChunkDigits) {
+      // Inline: the call cost these everyday counts a twentieth.
+      put_leading_digits(out, uint32_t(lo), count, false);
     } else if (count <= 18) {
       put_u64_digits(out, lo, count);
     } else {
