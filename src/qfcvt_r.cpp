@@ -49,7 +49,7 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
         uint64_t(guessed_count) < room) {
       RoundedDigits r;
       if (short_kernel<true>(n.m, n.e2, int(guessed_count), dir, buf, &r,
-                             guess)) [[likely]] {
+                             guess, int32_t(places))) [[likely]] {
         const int64_t count = int64_t{r.decimal_exponent} + places;
         buf[count] = '\0';
         *decpt = r.decimal_exponent + (r.carry ? 1 : 0);

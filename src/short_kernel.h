@@ -227,15 +227,15 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
 
 // Called only where the ABI has the wide multiply (kWideMultiply): on i386
 // the limb loops are quicker.
-// With FixedPlaces the digits end at a given place instead (qfcvt_r):
-// `exponent` is then guess_decimal_exponent()'s and `count` the digits it
-// implies; a value that reaches 10^exponent gets one digit more from the
+// With FixedPlaces the digits end at a given place instead (qfcvt_r): the
+// power is 10^places, `exponent` guess_decimal_exponent()'s and `count` the
+// digits it implies (exponent + places); a value that reaches 10^exponent gets one digit more from the
 // same product (result->decimal_exponent tells), and one that would need
 // more than kShortDigits is left undecided.
 template <bool FixedPlaces = false>
 [[maybe_unused, gnu::always_inline]] inline bool short_kernel(
     uint64_t m, int32_t e2, int count, MagRound dir, char *out,
-    RoundedDigits *result, int32_t exponent) {
+    RoundedDigits *result, int32_t exponent, int32_t places = 0) {
   // An unknown exponent is guessed (guess_decimal_exponent): the true one
   // or one less.  The product itself tells which, without comparing v with
   // a power of ten first, which would put a second table load and its
@@ -246,7 +246,9 @@ template <bool FixedPlaces = false>
   uint64_t w[3], fraction, lo, hi;
   int point;
   for (;;) {  // at most twice
-    const int32_t k = count - exponent;
+    // With the places fixed the power is known from the start, ahead of
+    // the exponent's guess.
+    const int32_t k = FixedPlaces ? places : count - exponent;
     if (k < kPow10MinExp || k > kPow10MaxExp) return false;
     entry = power_of_ten<4>(k);
     const uint64_t p_lo = uint64_t{entry.p[1]} << 32 | entry.p[0];
