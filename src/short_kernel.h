@@ -228,10 +228,10 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
 // Called only where the ABI has the wide multiply (kWideMultiply): on i386
 // the limb loops are quicker.
 // With FixedPlaces the digits end at a given place instead (qfcvt_r): the
-// power is 10^places, `exponent` guess_decimal_exponent()'s and `count` the
-// digits it implies (exponent + places); a value that reaches 10^exponent gets one digit more from the
-// same product (result->decimal_exponent tells), and one that would need
-// more than kShortDigits is left undecided.
+// power is 10^places, `exponent` guess_decimal_exponent()'s and `count`
+// exponent + places; a value that reaches 10^exponent gets one digit more
+// from the same product (result->decimal_exponent tells), and one that
+// would need more than kShortDigits is left undecided.
 template <bool FixedPlaces = false>
 [[maybe_unused, gnu::always_inline]] inline bool short_kernel(
     uint64_t m, int32_t e2, int count, MagRound dir, char *out,
@@ -277,8 +277,8 @@ template <bool FixedPlaces = false>
     ++exponent;
     guessed = false;
     if constexpr (FixedPlaces) {
-      // The same power, so the same product, has the digit more; it is
-      // below 10^count now (below 2 * 10^(count - 1) as guessed).
+      // The same power, so the same product, has the digit more: below
+      // 2 * 10^count as guessed, so below 10^(count + 1).
       if (++count > kShortDigits) return false;
       break;
     }
@@ -289,9 +289,8 @@ template <bool FixedPlaces = false>
     return false;
 
   // With an exact power the bits below the window are the rest of the
-  // value (round_window).
-  // The bits below the window count only for a window of exactly a half or
-  // zero (round_window), seldom met: read them only then.
+  // value (round_window); they count only for a window of exactly a half
+  // or zero, seldom met, so they are read only then.
   bool sticky = false;
   if (fraction == kFractionHalf || fraction == 0) [[unlikely]] {
     const int below = point - 64;
