@@ -67,16 +67,21 @@ inline RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
 // round_digits() for count >= 1, as the entry points call it: on x86_64
 // with the short kernel inline up to kShortDigits digits, which saves the
 // call and a result passed through memory on the everyday path.  (qgcvt
-// keeps the plain call: it has five of them.)
+// keeps the plain call: it has five of them.)  `guess`, if known, is
+// guess_decimal_exponent(e2), used for a normal value.
 [[gnu::always_inline]] inline RoundedDigits round_significant(
     uint64_t m, int32_t e2, uint64_t count, MagRound dir, char *out,
-    int32_t dexp = kExponentUnknown) {
+    int32_t dexp = kExponentUnknown, int32_t guess = kExponentUnknown) {
   if constexpr (kWideMultiply) {
     if (count <= uint64_t{kShortDigits}) {
-      const NormalisedValue n = normalise(m, e2);
+      NormalisedValue n{m, e2};
+      if (int64_t(m) >= 0) [[unlikely]] {  // subnormal: a binade of its own
+        n = normalise(m, e2);
+        guess = kExponentUnknown;
+      }
       RoundedDigits result;
-      if (short_kernel(n.m, n.e2, int(count), dir, out, &result, dexp))
-          [[likely]]
+      if (short_kernel(n.m, n.e2, int(count), dir, out, &result, dexp, 0,
+                       guess)) [[likely]]
         return result;
       if (!deep_round_digits(n.m, n.e2, int(count), dir, out, &result, dexp))
         result = round_digits_beyond_fast(m, e2, count, dir, out, dexp);

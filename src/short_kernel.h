@@ -235,13 +235,15 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
 template <bool FixedPlaces = false>
 [[maybe_unused, gnu::always_inline]] inline bool short_kernel(
     uint64_t m, int32_t e2, int count, MagRound dir, char *out,
-    RoundedDigits *result, int32_t exponent, int32_t places = 0) {
-  // An unknown exponent is guessed (guess_decimal_exponent): the true one
-  // or one less.  The product itself tells which, without comparing v with
+    RoundedDigits *result, int32_t exponent, int32_t places = 0,
+    int32_t guess = kExponentUnknown) {
+  // An unknown exponent is guessed (guess_decimal_exponent, or `guess` if
+  // the caller has it): the true one or one less.  The product itself tells which, without comparing v with
   // a power of ten first, which would put a second table load and its
   // comparison ahead of the multiply.
   bool guessed = FixedPlaces || exponent == kExponentUnknown;
-  if (exponent == kExponentUnknown) exponent = guess_decimal_exponent(e2);
+  if (exponent == kExponentUnknown)
+    exponent = guess != kExponentUnknown ? guess : guess_decimal_exponent(e2);
   TruncatedPow10<4> entry;
   uint64_t w[3], fraction, lo, hi;
   int point;
