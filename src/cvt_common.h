@@ -57,13 +57,18 @@ inline int write_zeros(uint64_t want, uint64_t room, char *buf) {
 
 // `n` >= 1 significant digits of a finite non-zero value; returns decpt.
 // `rc` is the rounding control (entry_rounding_control()), `dexp` the
-// value's decimal exponent if known.  Inline: out of line it took the value
-// through memory.
+// value's decimal exponent if known, `guess` guess_decimal_exponent(v.e2)
+// if the caller has it.  Inline: out of line it took the value through
+// memory.  Without InlineKernel the short kernel is called, not inlined (for
+// a caller that has inlined it on its everyday path already).
+template <bool InlineKernel = true>
 [[gnu::always_inline]] inline int write_significant(
     const LdblValue &v, uint64_t n, char *buf, unsigned rc,
-    int32_t dexp = kExponentUnknown) {
-  const RoundedDigits r = round_significant(
-      v.m, v.e2, n, magnitude_rounding(rc, v.negative), buf, dexp);
+    int32_t dexp = kExponentUnknown, int32_t guess = kExponentUnknown) {
+  const MagRound dir = magnitude_rounding(rc, v.negative);
+  const RoundedDigits r =
+      InlineKernel ? round_significant(v.m, v.e2, n, dir, buf, dexp, guess)
+                   : round_digits(v.m, v.e2, n, dir, buf, dexp);
   buf[n] = '\0';
   return r.decimal_exponent + (r.carry ? 1 : 0);
 }

@@ -12,6 +12,21 @@
 
 namespace qefgcvt_detail {
 
+// m * 2^e2 (m != 0) with m in [2^63, 2^64).  Normal values have it so
+// already: the bit scan and shifts only for subnormals, off the everyday
+// path.
+struct NormalisedValue {
+  uint64_t m;
+  int32_t e2;
+};
+[[gnu::always_inline]] inline NormalisedValue normalise(uint64_t m,
+                                                        int32_t e2) {
+  if (int64_t(m) < 0) [[likely]]
+    return {m, e2};
+  const int lead_zeros = __builtin_clzll(m);
+  return {m << lead_zeros, e2 - lead_zeros};
+}
+
 // floor(log10(m * 2^e2)) + 1 for m != 0 and e2 in the long double range:
 // the position of the leading digit, as in 0.d1d2... * 10^result.
 // Inline: a call cost i386 a quarter of it.
@@ -52,21 +67,23 @@ inline RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
 // round_digits() for count >= 1, as the entry points call it: on x86_64
 // with the short kernel inline up to kShortDigits digits, which saves the
 // call and a result passed through memory on the everyday path.  (qgcvt
-// keeps the plain call: it has five of them.)
+// keeps the plain call: it has five of them.)  `guess`, if known, is
+// guess_decimal_exponent(e2), used for a normal value.
 [[gnu::always_inline]] inline RoundedDigits round_significant(
     uint64_t m, int32_t e2, uint64_t count, MagRound dir, char *out,
-    int32_t dexp = kExponentUnknown) {
+    int32_t dexp = kExponentUnknown, int32_t guess = kExponentUnknown) {
   if constexpr (kWideMultiply) {
     if (count <= uint64_t{kShortDigits}) {
-      const int lead_zeros = __builtin_clzll(m);
-      const uint64_t normalised = m << lead_zeros;
-      const int32_t e2_normalised = e2 - lead_zeros;
+      NormalisedValue n{m, e2};
+      if (int64_t(m) >= 0) [[unlikely]] {  // subnormal: a binade of its own
+        n = normalise(m, e2);
+        guess = kExponentUnknown;
+      }
       RoundedDigits result;
-      if (short_kernel(normalised, e2_normalised, int(count), dir, out,
-                       &result, dexp)) [[likely]]
+      if (short_kernel(n.m, n.e2, int(count), dir, out, &result, dexp, 0,
+                       guess)) [[likely]]
         return result;
-      if (!deep_round_digits(normalised, e2_normalised, int(count), dir, out,
-                             &result, dexp))
+      if (!deep_round_digits(n.m, n.e2, int(count), dir, out, &result, dexp))
         result = round_digits_beyond_fast(m, e2, count, dir, out, dexp);
       return result;
     }

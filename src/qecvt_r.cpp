@@ -13,6 +13,10 @@ extern "C" QEFGCVT_API int qecvt_r(long double value, int ndigit, int *decpt,
   const unsigned rc = entry_rounding_control();
   if (bad_arguments(decpt, sign, buf, len)) return kNoFit;
   const LdblValue v = classify_ldbl(&value);
+  // A normal value's exponent guess for the short kernel (x86_64), from the
+  // exponent field alone: taken here, it let the power's load start earlier.
+  const int32_t guess =
+      kWideMultiply ? guess_decimal_exponent(v.e2) : kExponentUnknown;
   *sign = v.negative ? 1 : 0;
   if (v.kind == LdblKind::inf || v.kind == LdblKind::nan)
     return write_special(v.kind, decpt, buf, len);
@@ -36,6 +40,7 @@ extern "C" QEFGCVT_API int qecvt_r(long double value, int ndigit, int *decpt,
   }
   // Rounded once at the position that fits; a carry keeps the count
   // ("10" for 9.99 with two digits) and moves the point.
-  *decpt = write_significant(v, want < room ? want : room, buf, rc);
+  *decpt = write_significant(v, want < room ? want : room, buf, rc,
+                             kExponentUnknown, guess);
   return want <= room ? kOk : kNoFit;
 }

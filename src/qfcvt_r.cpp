@@ -36,17 +36,42 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
     return write_zeros(zero_text(), room, buf);
   }
 
+  const MagRound dir = magnitude_rounding(rc, v.negative);
+  if constexpr (kWideMultiply) {
+    // The short kernel guesses the exponent and corrects it from the
+    // product: R has the guess's count of digits or one more, at the same
+    // power of ten, so when both fit there is no exponent to find first.
+    const int lead_zeros = __builtin_clzll(v.m);
+    const NormalisedValue n{v.m << lead_zeros, v.e2 - lead_zeros};
+    const int32_t guess = guess_decimal_exponent(n.e2);
+    const int64_t guessed_count = int64_t{guess} + places;
+    if (guessed_count >= 1 && guessed_count <= kShortDigits &&
+        uint64_t(guessed_count) < room) {
+      RoundedDigits r;
+      if (short_kernel<true>(n.m, n.e2, int(guessed_count), dir, buf, &r,
+                             guess, int32_t(places))) [[likely]] {
+        const int64_t count = int64_t{r.decimal_exponent} + places;
+        buf[count] = '\0';
+        *decpt = r.decimal_exponent + (r.carry ? 1 : 0);
+        if (!r.carry) return kOk;
+        // R = 10^count: one more digit, if it fits.
+        if (uint64_t(count) == room) return kNoFit;
+        buf[count] = '0';
+        buf[count + 1] = '\0';
+        return kOk;
+      }
+    }
+  }
+
   const int32_t dexp = decimal_exponent(v.m, v.e2);
   const int64_t count = int64_t{dexp} + places;  // digits of R, if no carry
   if (count <= 0) {
     // |value| * 10^places < 1: R is 0 or, rounding up, 1.
     bool one;
     if (count < 0) {  // below 0.1: only rounding away reaches 1
-      one = magnitude_rounding(rc, v.negative) == MagRound::away;
+      one = dir == MagRound::away;
     } else {
-      one = round_digits(v.m, v.e2, 0, magnitude_rounding(rc, v.negative),
-                         buf)
-                .carry;
+      one = round_digits(v.m, v.e2, 0, dir, buf).carry;
     }
     if (!one) {
       *decpt = 1;
@@ -67,9 +92,10 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
     *decpt = dexp;
     return kNoFit;
   }
-  // One call for both cases: the significant digits are inlined there.
+  // One call for both cases; on x86_64 the kernel is inlined above.
   const bool fits = uint64_t(count) <= room;
-  *decpt = write_significant(v, fits ? uint64_t(count) : room, buf, rc, dexp);
+  *decpt = write_significant<!kWideMultiply>(
+      v, fits ? uint64_t(count) : room, buf, rc, dexp);
   if (!fits) return kNoFit;
   if (*decpt == dexp) return kOk;
   // A carry made R = 10^count: one more digit, if it fits.

@@ -159,14 +159,31 @@ using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
 // for everyday magnitudes, else rebuilt; short by under four units either
 // way, as the slacks above allow), in 64-bit words and straight-line code.
 
-// Bits [s, s + 64) of w[0] + w[1] 2^64 + w[2] 2^128, for 0 <= s < 192.
-inline uint64_t bits64(const uint64_t *w, int s) {
-  const int word = s >> 6;
+// The guessed decimal exponent of v = m * 2^e2, m in [2^63, 2^64): that of
+// 2^(e2+63), the true one or one less.  A closer guess from the top bits of
+// m (one short for 2% of everyday values instead of 17%) was slower: it
+// puts m's load and a few operations ahead of the power's, and the retry
+// it saves is mostly hidden.
+inline int32_t guess_decimal_exponent(int32_t e2) {
+  return floor_log10_pow2(e2 + 63) + 1;
+}
+
+// The 192-bit product w read at bit s in [0, 128): bits [s, s + 64) and the
+// two words above, selected rather than indexed, which would take the
+// product through memory on the conversion's critical path.
+struct ProductWindows {
+  uint64_t fraction, lo, hi;
+};
+[[gnu::always_inline]] inline ProductWindows read_windows(const uint64_t *w,
+                                                          int s) {
+  const bool upper = s >= 64;
   const unsigned shift = unsigned(s & 63);
-  const uint64_t lo = w[word];
-  const uint64_t hi = word < 2 ? w[word + 1] : 0;
+  const uint64_t a = upper ? w[1] : w[0];
+  const uint64_t b = upper ? w[2] : w[1];
+  const uint64_t c = upper ? 0 : w[2];
   // The upper word moves by 64 - shift in two steps (64 when shift is 0).
-  return lo >> shift | hi << 1 << (63 - shift);
+  return {a >> shift | b << 1 << (63 - shift),
+          b >> shift | c << 1 << (63 - shift), c >> shift};
 }
 
 // 10^19, 10^20, 10^21 as {low, high} 64-bit words.
@@ -204,38 +221,52 @@ inline void put_u64_19_digits(char *out, uint64_t x) {
   put_chunk(out + 1 + kChunkDigits, low);
 }
 
-// Writes the `count` digits (19 to 21) of hi * 2^64 + lo < 10^count.
+// Writes the `count` digits (19 to 21) of x = hi * 2^64 + lo < 10^count.
+// x / 10^9 is floor(x / 2^9) / 5^9, and x / 2^9 < 2^61 fits a word: a
+// division of a word by a constant (a multiplication) instead of long
+// division in 32-bit steps, then one more for the leading digits.  The
+// remainders are below 10^9, so the low words give them.
 inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
-  // Long division by 10^9 in 32-bit steps: hi < 2^7, so every partial
-  // dividend stays below 10^9 * 2^32.
-  uint32_t r;
-  const uint64_t t = hi << 32 | lo >> 32;
-  const uint32_t q1 = div_chunk64(t, &r);
-  uint32_t c0;
-  const uint32_t q0 = div_chunk64(uint64_t{r} << 32 | uint32_t(lo), &c0);
-  uint32_t c1;
-  const uint32_t top = div_chunk64(uint64_t{q1} << 32 | q0, &c1);
-  put_leading_digits(out, top, count - 2 * kChunkDigits, true);
+  constexpr int kChunkTwos = kChunkDigits;  // 10^9 = 2^9 * 5^9
+  constexpr uint64_t kChunkFives = pow_u64(5, kChunkDigits);
+  static_assert(kChunkFives << kChunkTwos == kChunkBase);
+  // hi < 2^6 (x < 10^21 < 2^70), so hi << 55 and lo >> 9 do not overlap.
+  const uint64_t upper = (hi << (64 - kChunkTwos) | lo >> kChunkTwos) /
+                         kChunkFives;  // below 10^12
+  const uint32_t c0 = uint32_t(lo - upper * kChunkBase);
+  const uint64_t top = upper / kChunkBase;  // below 10^3
+  const uint32_t c1 = uint32_t(upper - top * kChunkBase);
+  put_leading_digits(out, uint32_t(top), count - 2 * kChunkDigits, true);
   put_chunk(out + count - 2 * kChunkDigits, c1);
   put_chunk(out + count - kChunkDigits, c0);
 }
 
 // Called only where the ABI has the wide multiply (kWideMultiply): on i386
 // the limb loops are quicker.
+// With FixedPlaces the digits end at a given place instead (qfcvt_r): the
+// power is 10^places, `exponent` guess_decimal_exponent()'s and `count`
+// exponent + places; a value that reaches 10^exponent gets one digit more
+// from the same product (result->decimal_exponent tells), and one that
+// would need more than kShortDigits is left undecided.
+template <bool FixedPlaces = false>
 [[maybe_unused, gnu::always_inline]] inline bool short_kernel(
     uint64_t m, int32_t e2, int count, MagRound dir, char *out,
-    RoundedDigits *result, int32_t exponent) {
-  // An unknown exponent is taken from the binary one, v in [2^(e2+63),
-  // 2^(e2+64)): that of 2^(e2+63) or one more.  The product itself tells
-  // which, without comparing v with a power of ten first, which would
-  // put a second table load and its comparison ahead of the multiply.
-  bool guessed = exponent == kExponentUnknown;
-  if (guessed) exponent = floor_log10_pow2(e2 + 63) + 1;
+    RoundedDigits *result, int32_t exponent, int32_t places = 0,
+    int32_t guess = kExponentUnknown) {
+  // An unknown exponent is guessed (guess_decimal_exponent, or `guess` if
+  // the caller has it): the true one or one less.  The product itself tells which, without comparing v with
+  // a power of ten first, which would put a second table load and its
+  // comparison ahead of the multiply.
+  bool guessed = FixedPlaces || exponent == kExponentUnknown;
+  if (exponent == kExponentUnknown)
+    exponent = guess != kExponentUnknown ? guess : guess_decimal_exponent(e2);
   TruncatedPow10<4> entry;
   uint64_t w[3], fraction, lo, hi;
   int point;
   for (;;) {  // at most twice
-    const int32_t k = count - exponent;
+    // With the places fixed the power is known from the start, ahead of
+    // the exponent's guess.
+    const int32_t k = FixedPlaces ? places : count - exponent;
     if (k < kPow10MinExp || k > kPow10MaxExp) return false;
     entry = power_of_ten<4>(k);
     const uint64_t p_lo = uint64_t{entry.p[1]} << 32 | entry.p[0];
@@ -250,9 +281,10 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
     // below 2^65 up to 19 digits and 2^71 up to 21.
     point = -(e2 + entry.q);
     if (point < 64 || point >= 192) return false;
-    fraction = bits64(w, point - 64);
-    lo = bits64(w, point);
-    hi = point < 128 ? bits64(w, point + 64) : 0;
+    const ProductWindows windows = read_windows(w, point - 64);
+    fraction = windows.fraction;
+    lo = windows.lo;
+    hi = windows.hi;
     // The truncated product reaching 10^count means v does reach
     // 10^exponent: one digit more before the point.  A v at or above it
     // whose product falls just short is left undecided below (its fraction
@@ -262,6 +294,12 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
       break;
     ++exponent;
     guessed = false;
+    if constexpr (FixedPlaces) {
+      // The same power, so the same product, has the digit more: below
+      // 2 * 10^count as guessed, so below 10^(count + 1).
+      if (++count > kShortDigits) return false;
+      break;
+    }
   }
   // A product just short of 10^(count-1) has a digit too few.
   if (count < 20 ? lo < kPow10U64[count - 1]
@@ -269,11 +307,14 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
     return false;
 
   // With an exact power the bits below the window are the rest of the
-  // value (round_window).
-  const int below = point - 64;
-  const bool sticky =
-      below >= 64 ? (w[0] != 0 || (w[1] << 1 << (127 - below)) != 0)
-                  : (w[0] << 1 << (63 - below)) != 0;
+  // value (round_window); they count only for a window of exactly a half
+  // or zero, seldom met, so they are read only then.
+  bool sticky = false;
+  if (fraction == kFractionHalf || fraction == 0) [[unlikely]] {
+    const int below = point - 64;
+    sticky = below >= 64 ? (w[0] != 0 || (w[1] << 1 << (127 - below)) != 0)
+                         : (w[0] << 1 << (63 - below)) != 0;
+  }
   // The same 128-bit powers as EighteenWidth and ShortWidth, so their bounds.
   const uint64_t slack = count <= EighteenWidth::kMaxDigits
                              ? EighteenWidth::kSlack
@@ -291,6 +332,9 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
       out[0] = '1';
       memset(out + 1, '0', size_t(count - 1));
       result->carry = true;
+    } else if (count > 4 && count < kChunkDigits) {
+      // Inline: the call cost these everyday counts a twentieth.
+      put_leading_digits(out, uint32_t(lo), count, false);
     } else if (count <= 18) {
       put_u64_digits(out, lo, count);
     } else {

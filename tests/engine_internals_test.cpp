@@ -553,6 +553,38 @@ TEST(ExactEngine, WordsAgainstExactDigits) {
 }
 #endif
 
+#if QEFGCVT_WIDE_MULTIPLY
+// The word writers at the ends of their ranges, where a quotient or
+// remainder of the divisions by 10^9 would spill over, against the
+// decimal text of the 128-bit number.
+TEST(ShortKernel, WritersAtTheirEnds) {
+  __extension__ typedef unsigned __int128 u128;
+  auto text = [](u128 x, int count) {
+    std::string s(size_t(count), '0');
+    for (int i = count; i-- > 0; x /= 10) s[size_t(i)] = char('0' + int(x % 10));
+    return s;
+  };
+  const u128 p19 = u128{kPow10U64[19]};
+  for (int count = 19; count <= 21; ++count) {
+    u128 limit = p19;
+    for (int i = 19; i < count; ++i) limit *= 10;
+    const u128 cases[] = {limit - 1, limit / 10, limit / 10 + 1,
+                          limit - kChunkBase, limit - kChunkBase - 1,
+                          u128{~uint64_t{0}}, u128{~uint64_t{0}} + 1,
+                          (limit / 7) | 0x1ff};
+    for (const u128 x : cases) {
+      if (x >= limit || x < limit / 10) continue;
+      char out[32] = {};
+      if (count == 19)
+        put_u64_19_digits(out, uint64_t(x));
+      else
+        put_u128_digits(out, uint64_t(x >> 64), uint64_t(x), count);
+      EXPECT_EQ(std::string(out, size_t(count)), text(x, count)) << count;
+    }
+  }
+}
+#endif
+
 // Where only the exact engine can tell (exact values in a directed mode,
 // ties in nearest mode) the tail is handed back, never guessed; where the
 // approximation may decide, it is right.

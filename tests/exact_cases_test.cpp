@@ -51,6 +51,11 @@ const Example kExamples[] = {
     {E, 99.5L, 2, 16, N, "10", 3, 0, 0},
     {E, 0.125L, 2, 16, N, "12", 0, 0, 0},   // tie to even
     {E, 0.375L, 2, 16, N, "38", 0, 0, 0},
+    // Above a tie or an exact digit by less than 2^-64 of the last digit:
+    // 0.025L is 0.025 + 2.7e-22, 0.2L is 0.2 + 2.7e-21.
+    {E, 0.025L, 1, 16, N, "3", -1, 0, 0},
+    {E, 0.2L, 1, 16, U, "3", 0, 0, 0},
+    {E, -0.2L, 1, 16, D, "3", 0, 1, 0},
     // 1/3 is 0.33333333333333333334236...: exact digits, no double rounding.
     {E, 1.0L / 3, 18, 32, N, "333333333333333333", 0, 0, 0},
     {E, 1.0L / 3, 20, 32, N, "33333333333333333334", 0, 0, 0},
@@ -85,6 +90,12 @@ const Example kExamples[] = {
     {F, 1.5L, INT_MAX, 10, N, "150000000", 1, 0, -1},
     {F, 1234.5678L, 2, 5, N, "1235", 4, 0, -1},  // cut to significant digits
     {F, 9.99L, 1, 3, N, "10", 2, 0, -1},
+    // 12.5 lies above 10 in the binade of 8: one digit more than the
+    // binade's exponent says, when it fits.
+    {F, 12.5L, 1, 4, N, "125", 2, 0, 0},
+    {F, 12.5L, 1, 3, N, "12", 2, 0, -1},
+    {F, 12.5L, 19, 32, N, "125000000000000000000", 2, 0, 0},
+    {F, 12.5L, 20, 32, N, "1250000000000000000000", 2, 0, 0},
     // Directed modes act on the signed value.
     {E, -1.25L, 2, 16, N, "12", 1, 1, 0},
     {E, -1.25L, 2, 16, U, "12", 1, 1, 0},
