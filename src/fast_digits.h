@@ -221,30 +221,6 @@ inline Pow10 pow10_truncated(int32_t k) {
   return truncated_pow10<kPow10Limbs>(k);
 }
 
-// 10^k from the direct table where it has the power, else rebuilt.
-// Inlined: returned through memory, the power costs a tenth of a short
-// conversion.
-template <int Limbs>
-[[gnu::always_inline]] inline TruncatedPow10<Limbs> power_of_ten(int32_t k) {
-  if constexpr (Limbs <= kShortPow10Limbs) {
-    // The top limbs of the direct entry: short by under 1 unit there, and
-    // by under 1 more for any limbs dropped.
-    if (k >= kShortPow10MinExp && k <= kShortPow10MaxExp) {
-      constexpr int kDropped = kShortPow10Limbs - Limbs;
-      const ShortPow10Entry &entry = kShortPow10Table[k - kShortPow10MinExp];
-      TruncatedPow10<Limbs> result;
-      // Bitwise, not short-circuit: no branch on a data-dependent flag.
-      bool exact = entry.exact;
-      for (int i = 0; i < kDropped; ++i) exact &= entry.p[i] == 0;
-      for (int i = 0; i < Limbs; ++i) result.p[i] = entry.p[kDropped + i];
-      result.q = entry.q + 32 * kDropped;
-      result.exact = exact;
-      return result;
-    }
-  }
-  return truncated_pow10<Limbs>(k);
-}
-
 // The largest k with 5^k < 2^bits, for bits <= 256: the powers of ten
 // exact at that width are 10^0 .. 10^k (10^k = 5^k 2^k; no negative power
 // is exact in binary).
@@ -269,6 +245,27 @@ static_assert(max_exact_pow10(64) == kPow5WordExp, "5^27 < 2^64 < 5^28");
 template <int Limbs>
 inline bool pow10_exact_at(int32_t k) {
   return uint32_t(k) <= uint32_t(max_exact_pow10(32 * Limbs));
+}
+
+// 10^k from the direct table where it has the power, else rebuilt.
+// Inlined: returned through memory, the power costs a tenth of a short
+// conversion.
+template <int Limbs>
+[[gnu::always_inline]] inline TruncatedPow10<Limbs> power_of_ten(int32_t k) {
+  if constexpr (Limbs <= kShortPow10Limbs) {
+    // The top limbs of the direct entry: short by under 1 unit there, and
+    // by under 1 more for any limbs dropped.
+    if (k >= kShortPow10MinExp && k <= kShortPow10MaxExp) {
+      constexpr int kDropped = kShortPow10Limbs - Limbs;
+      const ShortPow10Entry &entry = kShortPow10Table[k - kShortPow10MinExp];
+      TruncatedPow10<Limbs> result;
+      for (int i = 0; i < Limbs; ++i) result.p[i] = entry.p[kDropped + i];
+      result.q = entry.q + 32 * kDropped;
+      result.exact = pow10_exact_at<Limbs>(k);
+      return result;
+    }
+  }
+  return truncated_pow10<Limbs>(k);
 }
 
 // at_least_pow10_normalised() for m within four units of 10^p's top 64 bits
