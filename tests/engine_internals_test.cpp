@@ -119,12 +119,7 @@ void check_short_fraction(uint64_t m, int32_t e2, int L, mpz_t num, mpz_t den,
   ASSERT_TRUE(short_table_fraction(m, e2, dexp, L, f, product))
       << "m=" << m << " e2=" << e2 << " L=" << L;
   const int pad = L & 1;
-  mpz_import(num, 1, -1, sizeof m, 0, 0, &m);
-  mpz_set_ui(den, 1);
-  if (e2 >= 0)
-    mpz_mul_2exp(num, num, mp_bitcnt_t(e2));
-  else
-    mpz_mul_2exp(den, den, mp_bitcnt_t(-e2));
+  set_value(num, den, m, e2);
   mpz_ui_pow_ui(t, 10, unsigned(dexp < 0 ? -dexp : dexp));
   if (dexp >= 0)
     mpz_mul(den, den, t);
@@ -189,11 +184,37 @@ TEST(WidePowers, ReciprocalsAtEveryExponentAndShortWidth) {
 }
 #endif
 
+// The 64-bit significand m = floor(10^p 2^-e2) next to 10^p, with its e2
+// (not below the format's smallest, where m is shorter).
+uint64_t significand_at_pow10(int p, int32_t *e2_out) {
+  mpz_t num, den;
+  mpz_inits(num, den, nullptr);
+  mpz_ui_pow_ui(num, 10, unsigned(p < 0 ? 0 : p));
+  mpz_ui_pow_ui(den, 10, unsigned(p < 0 ? -p : 0));
+  int32_t e2 = int32_t(mpz_sizeinbase(num, 2)) -
+               int32_t(mpz_sizeinbase(den, 2)) - 64;
+  if (e2 < kLdblMinE2) e2 = kLdblMinE2;
+  if (e2 < 0)
+    mpz_mul_2exp(num, num, mp_bitcnt_t(-e2));
+  else
+    mpz_mul_2exp(den, den, mp_bitcnt_t(e2));
+  mpz_fdiv_q(num, num, den);
+  if (mpz_sizeinbase(num, 2) > 64) {
+    mpz_fdiv_q_2exp(num, num, 1);
+    ++e2;
+  }
+  uint64_t m = 0;
+  mpz_export(&m, nullptr, -1, sizeof m, 0, 0, num);
+  mpz_clears(num, den, nullptr);
+  *e2_out = e2;
+  return m;
+}
+
 // The encodings next to 10^p for every p the decimal exponent meets, so the
 // comparison with the truncated power is tried where it is closest.
 TEST(DecimalExponent, NextToEveryPowerOfTen) {
-  mpz_t num, den, scaled, m_z, vnum, vden;
-  mpz_inits(num, den, scaled, m_z, vnum, vden, nullptr);
+  mpz_t num, den, vnum, vden;
+  mpz_inits(num, den, vnum, vden, nullptr);
   int undecided = 0;
   int guessed_low = 0;
   // From the estimate for the smallest subnormal up to the largest value.
@@ -202,23 +223,8 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
     // 10^p = num / den
     mpz_ui_pow_ui(num, 10, unsigned(p < 0 ? 0 : p));
     mpz_ui_pow_ui(den, 10, unsigned(p < 0 ? -p : 0));
-    // e2 such that floor(10^p / 2^e2) has 64 bits, not below the format's.
-    const long bits = long(mpz_sizeinbase(num, 2)) - long(mpz_sizeinbase(den, 2));
-    int32_t e2 = int32_t(bits - 64);
-    if (e2 < kLdblMinE2) e2 = kLdblMinE2;
-    mpz_set(scaled, num);
-    mpz_set(m_z, den);
-    if (e2 < 0)
-      mpz_mul_2exp(scaled, scaled, mp_bitcnt_t(-e2));
-    else
-      mpz_mul_2exp(m_z, m_z, mp_bitcnt_t(e2));
-    mpz_fdiv_q(scaled, scaled, m_z);
-    if (mpz_sizeinbase(scaled, 2) > 64) {
-      mpz_fdiv_q_2exp(scaled, scaled, 1);
-      ++e2;
-    }
-    uint64_t m0 = 0;
-    mpz_export(&m0, nullptr, -1, sizeof m0, 0, 0, scaled);
+    int32_t e2;
+    const uint64_t m0 = significand_at_pow10(p, &e2);
     for (const uint64_t m : {m0 - 1, m0, m0 + 1}) {
       if (m == 0 || (m0 == ~uint64_t{0} && m == 0)) continue;
       if (e2 > kLdblMaxE2) continue;
@@ -259,7 +265,7 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
   // Just above a power of ten the guess is one low, as it may be (the
   // kernel then takes the next power): a check that this edge was met.
   EXPECT_GT(guessed_low, 0);
-  mpz_clears(num, den, scaled, m_z, vnum, vden, nullptr);
+  mpz_clears(num, den, vnum, vden, nullptr);
 }
 
 // The digits of v rounded toward zero to `count` digits, and whether the
@@ -420,27 +426,11 @@ TEST(RoundWindow, TopHalfAgreesWithTheWholeWindow) {
 // exponent guessed one low, then corrected) and at one (exact powers and
 // tails), with the exponent unknown and known, in every direction.
 TEST(FastDigits, NextToPowersOfTenAtEveryShortCount) {
-  mpz_t num, den;
-  mpz_inits(num, den, nullptr);
   char out[kShortDigits];
   int decided = 0, carries = 0;
   for (int p = -40; p <= 40; ++p) {
-    // m * 2^e2 with m = floor(10^p * 2^-e2) of 64 bits.
-    mpz_ui_pow_ui(num, 10, unsigned(p < 0 ? 0 : p));
-    mpz_ui_pow_ui(den, 10, unsigned(p < 0 ? -p : 0));
-    int32_t e2 = int32_t(mpz_sizeinbase(num, 2)) -
-                 int32_t(mpz_sizeinbase(den, 2)) - 64;
-    if (e2 < 0)
-      mpz_mul_2exp(num, num, mp_bitcnt_t(-e2));
-    else
-      mpz_mul_2exp(den, den, mp_bitcnt_t(e2));
-    mpz_fdiv_q(num, num, den);
-    if (mpz_sizeinbase(num, 2) > 64) {
-      mpz_fdiv_q_2exp(num, num, 1);
-      ++e2;
-    }
-    uint64_t m0 = 0;
-    mpz_export(&m0, nullptr, -1, sizeof m0, 0, 0, num);
+    int32_t e2;
+    const uint64_t m0 = significand_at_pow10(p, &e2);
     for (const uint64_t m : {m0 - 1, m0, m0 + 1}) {
       for (int count = 1; count <= kShortDigits; ++count) {
         const ExactDigits e = exact_digits(m, e2, count);
@@ -466,7 +456,6 @@ TEST(FastDigits, NextToPowersOfTenAtEveryShortCount) {
   // Nearly all of them decided here rather than handed on, carries too.
   EXPECT_GT(decided, 81 * 3 * kShortDigits * 3 * 2 * 9 / 10);
   EXPECT_GT(carries, 0);
-  mpz_clears(num, den, nullptr);
 }
 
 // The exact engine on each word size the ABI can run (32-bit limbs
