@@ -205,10 +205,15 @@ inline constexpr char kDigitPairs[] =
 inline uint64_t ascii8(uint32_t r) {
   constexpr uint32_t kReciprocal = 1441151881u;  // ceil(2^57 / 10^8)
   uint32_t fraction = uint32_t((uint64_t{r} * kReciprocal) >> 25) + 1;
+  // 100 in a register the compiler can't see through: one imul a step
+  // rather than the lea, lea, shl it picks for a constant, which timed
+  // slower on this chain.
+  uint64_t hundred = 100;
+  __asm__("" : "+r"(hundred));
   uint64_t digits = 0;
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
-    const uint64_t t = uint64_t{fraction} * 100u;
+    const uint64_t t = uint64_t{fraction} * hundred;
     uint16_t pair;
     memcpy(&pair, kDigitPairs + 2 * (t >> 32), 2);
     digits |= uint64_t{pair} << (16 * i);

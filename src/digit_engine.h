@@ -80,9 +80,17 @@ inline RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
         guess = kExponentUnknown;
       }
       RoundedDigits result;
+      int32_t corrected = kExponentUnknown;
       if (short_kernel(n.m, n.e2, int(count), dir, out, &result, dexp, 0,
-                       guess)) [[likely]]
+                       guess, &corrected)) [[likely]]
         return result;
+      if (corrected != kExponentUnknown) {  // the guess was one short
+        dexp = corrected;
+        if (!fast_round_digits(n.m, n.e2, int(count), dir, out, &result,
+                               dexp))
+          result = round_digits_beyond_fast(m, e2, count, dir, out, dexp);
+        return result;
+      }
       if (!deep_round_digits(n.m, n.e2, int(count), dir, out, &result, dexp))
         result = round_digits_beyond_fast(m, e2, count, dir, out, dexp);
       return result;

@@ -248,11 +248,15 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
 // exponent + places; a value that reaches 10^exponent gets one digit more
 // from the same product (result->decimal_exponent tells), and one that
 // would need more than kShortDigits is left undecided.
+// With `corrected` (qecvt_r's inline copy) a guess one short is not retried
+// here: the kernel returns false with the true exponent in *corrected, for
+// the caller's out-of-line pass.  The loop's state, kept live for the
+// retry, took the binary exponent through the stack on every call.
 template <bool FixedPlaces = false>
 [[maybe_unused, gnu::always_inline]] inline bool short_kernel(
     uint64_t m, int32_t e2, int count, MagRound dir, char *out,
     RoundedDigits *result, int32_t exponent, int32_t places = 0,
-    int32_t guess = kExponentUnknown) {
+    int32_t guess = kExponentUnknown, int32_t *corrected = nullptr) {
   // An unknown exponent is guessed (guess_decimal_exponent, or `guess` if
   // the caller has it): the true one or one less.  The product itself tells which, without comparing v with
   // a power of ten first, which would put a second table load and its
@@ -294,6 +298,10 @@ template <bool FixedPlaces = false>
       break;
     ++exponent;
     guessed = false;
+    if (corrected != nullptr) {
+      *corrected = exponent;
+      return false;
+    }
     if constexpr (FixedPlaces) {
       // The same power, so the same product, has the digit more: below
       // 2 * 10^count as guessed, so below 10^(count + 1).
