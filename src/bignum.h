@@ -131,6 +131,34 @@ inline uint32_t div_pow10_18(uint32_t hi, uint64_t lo, uint64_t *rest) {
   return q;
 }
 
+// floor((r * 2^32 + x) / 10^18) with the remainder in *r, for r < 10^18
+// (so the quotient is below 2^32): one step of long division by 10^18 in
+// 32-bit limbs, from the dividend's top 64 bits by a 32-bit reciprocal.
+// t = floor(d / 2^28) < 10^18 * 2^4 < 1.74 * 2^63 and R = floor(2^91 /
+// 10^18) (below 2^32) falls short of 2^91 / 10^18 by under 0.571, so
+// floor(t R / 2^63) falls short of d / 10^18 by under 2^28 / 10^18 + 0.571
+// * 1.74 < 0.995: the quotient or one less, which the remainder, then
+// below 2 * 10^18 < 2^61, shows.  A test checks the edges.
+inline uint32_t div_pow10_18_step(uint64_t *r, uint32_t x) {
+  constexpr uint64_t kPow10_18 = kPow10U64[18];
+  // 2^91 / 10^18 = 2^73 / 5^18, in two steps within 64 bits.
+  constexpr uint64_t kPow5_18 = pow_u64(5, 18);
+  constexpr uint64_t kTop = (uint64_t{1} << 63) / kPow5_18;
+  constexpr uint32_t kRecip = uint32_t(
+      (kTop << 10) + (((uint64_t{1} << 63) % kPow5_18) << 10) / kPow5_18);
+  static_assert(kRecip == 2475880078u);
+  const uint64_t t = *r << 4 | x >> 28;
+  const uint64_t scaled = uint64_t{uint32_t(t >> 32)} * kRecip +
+                          (uint64_t{uint32_t(t)} * kRecip >> 32);
+  uint32_t q = uint32_t(scaled >> 31);
+  uint64_t rem = (*r << 32 | x) - uint64_t{q} * kPow10_18;  // modulo 2^64
+  const bool short_by_one = rem >= kPow10_18;
+  q += short_by_one ? 1 : 0;
+  rem -= short_by_one ? kPow10_18 : 0;
+  *r = rem;
+  return q;
+}
+
 // The one place where the kernels split by ABI: with a 64x64->128-bit
 // multiply (x86_64) the short kernel works on 64-bit words and divides them
 // by constants; without one (i386) it builds the same products from 32-bit

@@ -38,11 +38,11 @@ struct NormalisedValue {
   return fast != kExponentUnknown ? fast : exact_decimal_exponent(m, e2);
 }
 
-// Past kShortDigits digits the 192-bit scaling in 32-bit limbs (i386) pays
-// only for large binary exponents: within this one (values from about
-// 1e-38 to 1e57) the exact engine's numbers are a few limbs long and it is
-// quicker.  The long kernel in 64-bit words (x86_64) is quicker everywhere.
-inline constexpr int32_t kSmallExponentBits = 128;
+// Past kShortDigits digits the exact engine took values of binary
+// exponents within this bound (i386) while the 192-bit scaling in 32-bit
+// limbs split its integer part by long division by 10^9; split by 10^18
+// (fast_digits.cpp) it is quicker everywhere, so the range is empty: -1.
+inline constexpr int32_t kSmallExponentBits = -1;
 
 // Writes `count` significant digits of m * 2^e2 (m != 0) to out, no NUL,
 // starting at the leading digit and rounded once at that position in

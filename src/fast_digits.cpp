@@ -41,6 +41,26 @@ inline bool below_pow2(uint64_t hi, uint64_t lo, int s) {
                  : hi == 0 && lo < uint64_t{1} << s;
 }
 
+// The five chunks of nine digits of an integer part in five limbs, lowest
+// first, for scaled_round_digits(); false from 2^133 > 10^40 up, which
+// has a digit too many.  Out of line: one copy for both widths.
+[[gnu::noinline]] bool split_chunks(const uint32_t integer[5],
+                                    uint32_t chunk_values[5]) {
+  if (integer[4] >> 5 != 0) return false;
+  // Below 2^37 < 10^18, the first remainder; then integer = Q * 10^18 +
+  // bottom, Q < 2^133 / 10^18 < 2^74, and Q = lead * 10^18 + high, where
+  // Q's top limbs are below 2^42 < 10^18.
+  uint64_t bottom = uint64_t{integer[4]} << 32 | integer[3];
+  uint32_t quotient[3];
+  for (int i = 2; i >= 0; --i)
+    quotient[i] = div_pow10_18_step(&bottom, integer[i]);
+  uint64_t high = uint64_t{quotient[2]} << 32 | quotient[1];
+  chunk_values[4] = div_pow10_18_step(&high, quotient[0]);
+  chunk_values[1] = div_chunk_below_2_60(bottom, &chunk_values[0]);
+  chunk_values[3] = div_chunk_below_2_60(high, &chunk_values[2]);
+  return true;
+}
+
 template <class W>
 bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
                          char *out, RoundedDigits *result, int32_t exponent) {
@@ -73,29 +93,21 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   const uint64_t fraction = uint64_t{window[1]} << 32 | window[0];
 
   // count digits, nine at a time from the bottom; the top chunk holds the
-  // rest.  A product just short of 10^(count-1) (an inexact power of ten
-  // and a value at or next to one) has a digit too few: undecided.
+  // rest.  All five chunks of the at most 40 digits come from two long
+  // divisions by 10^18, four steps deep where long division by 10^9 takes
+  // ten, then two independent splits of the remainders by 10^9.  An
+  // integer part of 2^133 > 10^40 or more has a digit too many, as has one
+  // with a chunk above the top; a product just short of 10^(count-1) (an
+  // inexact power of ten and a value at or next to one) has a digit too
+  // few: undecided.
+  static_assert(W::kIntLimbs == 5 && W::kMaxDigits <= 5 * kChunkDigits);
   const int chunks = (count + kChunkDigits - 1) / kChunkDigits;
   const int top_digits = count - kChunkDigits * (chunks - 1);
-  uint32_t chunk_values[size_t{W::kIntLimbs + 1}] = {};
-  int limbs = W::kIntLimbs;
-  for (int c = 0; c < chunks - 1; ++c) {
-    while (limbs > 0 && integer[limbs - 1] == 0) --limbs;
-    if (limbs == 0) return false;
-    // A top limb below 10^9 is the first remainder as it stands.
-    int i = limbs - 1;
-    uint32_t remainder = 0;
-    if (integer[i] < kChunkBase) {
-      remainder = integer[i];
-      integer[i--] = 0;
-    }
-    for (; i >= 0; --i)
-      integer[i] = div_chunk(remainder, integer[i], &remainder);
-    chunk_values[c] = remainder;
-  }
-  for (int i = 1; i < W::kIntLimbs; ++i)
-    if (integer[i] != 0) return false;
-  const uint32_t top = integer[0];
+  uint32_t chunk_values[5];
+  if (!split_chunks(integer, chunk_values)) return false;
+  for (int c = chunks; c < 5; ++c)
+    if (chunk_values[c] != 0) return false;
+  const uint32_t top = chunk_values[chunks - 1];
   // The bounds of a chunk's digit count, below 2^32.
   if (top < uint32_t(kPow10U64[top_digits - 1]) ||
       top >= uint32_t(kPow10U64[top_digits]))

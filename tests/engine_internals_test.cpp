@@ -675,6 +675,34 @@ TEST(ChunkDigits, QuotientsBy10To18AtTheirEdges) {
   EXPECT_EQ(rest, 591620717411303423u);  // 2^70 - 1 - 1180 * 10^18
 }
 
+// One step of long division by 10^18 (the 22 to 40 digit split on i386):
+// every dividend r * 2^32 + x with r < 10^18, at the edges of quotients
+// spread over the 32-bit range, where the estimate falls short by one or
+// is exact, and the largest dividend.
+TEST(ChunkDigits, LongDivisionStepsBy10To18AtTheirEdges) {
+  constexpr uint64_t kPow10_18 = 1000000000000000000u;
+  std::mt19937_64 rng(0x1018a);
+  for (int i = 0; i < 200000; ++i) {
+    const uint32_t q = i < 1000 ? uint32_t(i)
+                       : i < 2000 ? ~uint32_t(i - 1000)
+                                  : uint32_t(rng());
+    for (const uint64_t rest : {uint64_t{0}, uint64_t{1}, kPow10_18 - 1,
+                                rng() % kPow10_18}) {
+      // d = q * 10^18 + rest, split as r * 2^32 + x.
+      const U128 d = mul_64x64(q, kPow10_18);
+      U128 x = {d.lo + rest, d.hi};
+      x.hi += x.lo < rest ? 1 : 0;
+      uint64_t r = x.hi << 32 | x.lo >> 32;
+      if (r >= kPow10_18) continue;
+      ASSERT_EQ(div_pow10_18_step(&r, uint32_t(x.lo)), q) << rest;
+      ASSERT_EQ(r, rest) << q;
+    }
+  }
+  uint64_t r = kPow10_18 - 1;  // 10^18 * 2^32 - 1
+  EXPECT_EQ(div_pow10_18_step(&r, ~0u), ~0u);
+  EXPECT_EQ(r, kPow10_18 - 1);
+}
+
 // The same for the quotient by 10^9 of a dividend below 2^60: at the
 // edges of quotients spread over the range, and the largest dividend.
 TEST(ChunkDigits, QuotientsBy10To9AtTheirEdges) {
