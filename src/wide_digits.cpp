@@ -86,10 +86,12 @@ inline uint64_t word_at(const uint32_t *x, int pad, int i) {
                             : load_word(x + 2 * i - pad);
 }
 
-// multiply_top() on 64-bit words, a and b each shifted up by a zero limb
+// The columns from limb `low` up of a * b, without the carries from the
+// columns below, on 64-bit words, a and b each shifted up by a zero limb
 // when of odd length; returns that shift in limbs: out[shift + t] is limb t
 // of a * b for t >= low.  The words start one below `low`, so the columns
-// left out weigh no more than multiply_top's.  out holds na + nb + 2 limbs.
+// left out hold less than min(na, nb) 2^(32 (low + 1)) 2^32 / (2^32 - 1)
+// in all, which the caller bounds.  out holds na + nb + 2 limbs.
 int multiply_top_words(const uint32_t *a, int na, const uint32_t *b, int nb,
                        int low, uint32_t *out) {
   const int pa = na & 1, pb = nb & 1;
@@ -114,26 +116,6 @@ int multiply_top_words(const uint32_t *a, int na, const uint32_t *b, int nb,
     if (i + wb >= lw) store_word(out + 2 * (i + wb), carry);
   }
   return pa + pb;
-}
-#else
-// out[low .. na + nb) = the columns from `low` up of a * b, without the
-// carries from the columns below (low >= 0); the limbs below `low` are
-// left as they were.  Those columns hold less than min(na, nb) * 2^(32
-// (low + 1)) * 2^32 / (2^32 - 1) in all, which the caller bounds.
-void multiply_top(const uint32_t *a, int na, const uint32_t *b, int nb,
-                  int low, uint32_t *out) {
-  for (int i = low; i < na + nb; ++i) out[i] = 0;
-  for (int i = 0; i < na; ++i) {
-    const int j0 = low > i ? low - i : 0;
-    uint32_t carry = 0;
-    const uint64_t ai = a[i];
-    for (int j = j0; j < nb; ++j) {
-      const uint64_t t = ai * b[j] + out[i + j] + carry;
-      out[i + j] = uint32_t(t);
-      carry = uint32_t(t >> 32);
-    }
-    if (i + nb >= low) out[i + nb] = carry;
-  }
 }
 #endif
 
@@ -605,13 +587,8 @@ int32_t pow5_by_products(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
     // below them: the carries lost from lower ones weigh under 2 min(n, nf)
     // 2^(32 (3 - limbs - guard)) of the product, below 2^-22 u.
     const int low = n + nf - limbs - kShortProductGuard;
-#if QEFGCVT_WIDE_MULTIPLY
     const uint32_t *product =
         scratch + multiply_top_words(p, n, f, nf, low > 0 ? low : 0, scratch);
-#else
-    multiply_top(p, n, f, nf, low > 0 ? low : 0, scratch);
-    const uint32_t *product = scratch;
-#endif
     int np = n + nf;
     if (product[np - 1] == 0) --np;
     const int drop = np > limbs ? np - limbs : 0;
@@ -690,43 +667,6 @@ int32_t pow5_by_squares(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
   return normalise_power(p, n * (kPowerWordBits / 32), limbs, q);
 }
 
-#if !QEFGCVT_WIDE_MULTIPLY
-// The short tables' way on i386 (x86_64 forms the fraction from the entry
-// directly, short_table_fraction()), for limbs <= kShortPow5Limbs: an
-// entry, 5^(128 a) or 5^-(128 a), read to `limbs` limbs times 5^b exactly,
-// b < 128, one product.  Four cuts, each under u = 2^(32 - 32 limbs) of the value: the
-// table's own, the read, the product's (its lost carries under 2^-22 u, as
-// in pow5_by_products) and the normalisation's: the power is below
-// p 2^q (1 + 8u), within kPow5ErrorFactor u.
-int32_t short_table_power(const ShortPow5Entry &entry, int b, int limbs,
-                          uint32_t *p, uint32_t *scratch) {
-  const uint32_t *f = entry.p + (kShortPow5Limbs - limbs);
-  const int32_t q = entry.q + 32 * (kShortPow5Limbs - limbs);
-  // 5^b in p[0 .. n), at most ten limbs (5^127 < 2^296), by 5^13 a step.
-  p[0] = 1;
-  int n = 1;
-  for (; b > 0; b -= kPow5MaxExp) {
-    const uint32_t factor =
-        b >= kPow5MaxExp ? kPow5Max : uint32_t(pow_u64(5, b));
-    uint32_t carry = 0;
-    for (int i = 0; i < n; ++i) {
-      const uint64_t t = uint64_t{p[i]} * factor + carry;
-      p[i] = uint32_t(t);
-      carry = uint32_t(t >> 32);
-    }
-    if (carry != 0) p[n++] = carry;
-  }
-  const int low = n - kShortProductGuard;
-  multiply_top(p, n, f, limbs, low > 0 ? low : 0, scratch);
-  const uint32_t *product = scratch;
-  int np = n + limbs;
-  if (product[np - 1] == 0) --np;
-  const int drop = np > limbs ? np - limbs : 0;
-  memcpy(p, product + drop, sizeof(uint32_t) * size_t(np - drop));
-  return normalise_power(p, np - drop, limbs, q + 32 * drop);
-}
-#endif
-
 #if QEFGCVT_POW5_PRODUCTS
 // Estimated cost of the two ways at w words, in word products plus
 // kPowerStepCost for each step's passes and calls: the cheaper one runs.
@@ -766,7 +706,6 @@ int squares_cost(int32_t k, int w, int s) {
 
 }  // namespace
 
-#if QEFGCVT_WIDE_MULTIPLY
 // F_lo where the short tables have the power, on 64-bit words: the entry
 // E = p 2^q (5^(128 a) or 5^-(128 a)) times X = m 5^b, X exact, in one
 // product, which leaves out short_table_power()'s rounding of the power,
@@ -824,7 +763,9 @@ bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
     const int j0 = low > i ? low - i : 0;
     uint64_t carry = 0;
     for (int j = j0; j < ne; ++j) {
-      const U128 t = mul_64x64(x[i], load_word(e + 2 * j));
+      uint64_t ej;
+      memcpy(&ej, e + 2 * j, sizeof ej);
+      const U128 t = mul_64x64(x[i], ej);
       const uint64_t o = product[i + j];
       uint64_t lo = t.lo + o;
       uint64_t hi = t.hi + (lo < o ? 1 : 0);
@@ -848,14 +789,8 @@ bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
   const int32_t top = r + 32 * L;
   return top + 64 >= 64 * np && bits(top) == 0;
 }
-#endif
 
 int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
-#if !QEFGCVT_WIDE_MULTIPLY
-  if (limbs <= kShortPow5Limbs && k < kShortPow5Stride * kShortPow5Count)
-    return short_table_power(kShortPow5Table[k / kShortPow5Stride],
-                             k % kShortPow5Stride, limbs, p, scratch);
-#endif
 #if QEFGCVT_POW5_PRODUCTS
   const int w = limbs / 2 + 1;  // as pow5_by_squares
   int s = k > 0 ? bit_length32(uint32_t(k)) - kPow5SeedBits : 0;
@@ -866,17 +801,6 @@ int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
   return pow5_by_squares(k, limbs, p, scratch);
 }
 
-#if !QEFGCVT_WIDE_MULTIPLY
-int32_t pow5_reciprocal_short(int32_t k, int limbs, uint32_t *p,
-                              uint32_t *scratch) {
-  static_assert(kShortPow5Stride * (kShortPow5ReciprocalCount - 1) >=
-                    kShortPow5ReciprocalMaxExp,
-                "the table reaches");
-  const int a = (k + kShortPow5Stride - 1) / kShortPow5Stride;
-  return short_table_power(kShortPow5ReciprocalTable[a],
-                           kShortPow5Stride * a - k, limbs, p, scratch);
-}
-#endif
 
 bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
                        MagRound dir, char *out, RoundedDigits *result,
@@ -891,17 +815,13 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
   alignas(uint64_t) uint32_t work[2 * kMaxPowerLimbs + 4];
   // The quotient: L + 1 limbs, one more on 64-bit words.
   alignas(uint64_t) uint32_t frac[kWideMaxLimbs + 2];
-  // P * 2^q <= 5^-dexp: the power itself, or for dexp > 0 its reciprocal
-  // when the short table has it.
-  const bool multiplies =
-      dexp <= 0 || (Lw <= kShortPow5Limbs && k <= kShortPow5ReciprocalMaxExp);
-#if QEFGCVT_WIDE_MULTIPLY
   // Every fraction of up to 16 limbs comes from the short tables, which
   // have every power the path asks for, 5^k and 5^-k: what follows is for
   // wider ones only.
   static_assert(kShortPow5Stride * kShortPow5Count > kWidePow5MaxExp &&
                 kShortPow5ReciprocalMaxExp >= kWidePow5MaxExp);
   if (Lw <= kShortPow5Limbs) {
+#if QEFGCVT_WIDE_MULTIPLY
     // The fraction's words in `power`, the product in `work`.
     if (!short_table_fraction(m, e2, dexp, L,
                               reinterpret_cast<AliasedWord *>(power),
@@ -909,18 +829,23 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
       return false;
     return finish_digits(frac, L, dexp, count, dir, out, result, power,
                          true);
-  }
-#endif
-#if QEFGCVT_WIDE_MULTIPLY
-  const int32_t q = pow5_truncated(k, Lw, power, work);
 #else
-  const int32_t q = dexp <= 0 ? pow5_truncated(k, Lw, power, work)
-                    : multiplies ? pow5_reciprocal_short(k, Lw, power, work)
-                                 : pow5_truncated(k, Lw, power, work);
+    // In limbs, with no limb under the fraction: an odd L (at most 13)
+    // takes one limb more, still within the tables' 16 with the two extra,
+    // which only adds guard bits.
+    const int even = L + (L & 1);
+    if (!short_table_fraction(m, e2, dexp, even,
+                              reinterpret_cast<AliasedWord *>(frac),
+                              reinterpret_cast<AliasedWord *>(work)))
+      return false;
+    return finish_digits(frac, even, dexp, count, dir, out, result, work);
 #endif
+  }
+  const int32_t q = pow5_truncated(k, Lw, power, work);
   const uint32_t mp[2] = {uint32_t(m), uint32_t(m >> 32)};
 
-  if (multiplies) {
+  // Wider: P * 2^q <= 5^k, a product for dexp <= 0, else a division.
+  if (dexp <= 0) {
     // m * P * 2^s with s = e2 - dexp + q + 32L < 0: shift right.
 #if QEFGCVT_WIDE_MULTIPLY
     const int32_t r = -(e2 - dexp + q + 32 * L);

@@ -49,8 +49,7 @@ static_assert(kWidePow5MaxExp < 1 << kPow5MaxBits);
 inline constexpr int kPow5ErrorFactor = 4096;
 int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch);
 inline constexpr int kShortPow5ReciprocalMaxExp = 4992;
-#if QEFGCVT_WIDE_MULTIPLY
-// x86_64, for L + 2 <= 16 limbs: the fraction F = m 2^e2 10^-dexp < 1 to
+// For L + 2 <= 16 limbs: the fraction F = m 2^e2 10^-dexp < 1 to
 // L limbs, F_lo, from one product of the short table's entry by m 5^b, in
 // (L + pad) / 2 words of F_lo 2^(32 pad) at f, pad = L & 1; F_lo falls
 // short of F by under 2 units of 2^-32L.  `product` holds 2 + (L + 3) / 2
@@ -58,13 +57,6 @@ inline constexpr int kShortPow5ReciprocalMaxExp = 4992;
 using AliasedWord [[gnu::may_alias]] = uint64_t;
 bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
                           AliasedWord *f, AliasedWord *product);
-#else
-// 5^-k alike, for limbs <= 16 and k <= kShortPow5ReciprocalMaxExp, with the
-// same bound: p * 2^q <= 5^-k < p * 2^q * (1 + kPow5ErrorFactor * 2^(32 -
-// 32 limbs)).  x86_64 forms such fractions by short_table_fraction().
-int32_t pow5_reciprocal_short(int32_t k, int limbs, uint32_t *p,
-                              uint32_t *scratch);
-#endif
 
 }  // namespace qefgcvt_detail
 

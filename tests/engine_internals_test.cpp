@@ -107,8 +107,7 @@ TEST(WidePowers, EveryWidthAtTheMostTruncatedExponents) {
   mpz_clears(exact, p, lhs, rhs, nullptr);
 }
 
-#if QEFGCVT_WIDE_MULTIPLY
-// x86_64's fractions from the short tables: 0 <= F 2^(32 (L + pad)) - F_lo
+// The fractions from the short tables: 0 <= F 2^(32 (L + pad)) - F_lo
 // < 2^(1 + 32 pad), F = m 2^e2 10^-dexp, at every exponent (both tables,
 // every offset within an entry), every width up to the tables' and the
 // smallest subnormal significands.
@@ -151,38 +150,6 @@ TEST(WidePowers, ShortTableFractionsWithinTwoUnits) {
                            kLdblMinE2, L, num, den, t);
   mpz_clears(num, den, t, nullptr);
 }
-#else
-// p * 2^q <= 5^-k < p * 2^q * (1 + c * 2^(32 - 32 limbs)), p normalised:
-// with q < 0, p * 5^k <= 2^-q < p * 5^k * (1 + c * 2^(32 - 32 limbs)).
-TEST(WidePowers, ReciprocalsAtEveryExponentAndShortWidth) {
-  mpz_t exact, p, lhs, rhs;
-  mpz_inits(exact, p, lhs, rhs, nullptr);
-  alignas(8) static uint32_t buf[kMaxPowerLimbs + 2],
-      scratch[2 * kMaxPowerLimbs + 4];
-  mpz_set_ui(exact, 1);
-  for (int k = 0; k <= kShortPow5ReciprocalMaxExp;
-       ++k, mpz_mul_ui(exact, exact, 5)) {
-    for (int limbs = 2; limbs <= kShortPow5Limbs; limbs += 1 + k % 3) {
-      const int32_t q = pow5_reciprocal_short(k, limbs, buf, scratch);
-      set_limbs(p, buf, limbs);
-      ASSERT_EQ(mpz_sizeinbase(p, 2), size_t(32 * limbs)) << k << " " << limbs;
-      ASSERT_LT(q, 0);
-      mpz_mul(lhs, p, exact);  // p 5^k
-      mpz_set_ui(rhs, 1);
-      mpz_mul_2exp(rhs, rhs, mp_bitcnt_t(-q));  // 2^-q
-      ASSERT_LE(mpz_cmp(lhs, rhs), 0) << "5^-" << k << " rounded up, " << limbs;
-      // 2^-q * 2^(32 limbs - 32) < p 5^k (2^(32 limbs - 32) + c)
-      mpz_mul_2exp(rhs, rhs, mp_bitcnt_t(32 * limbs - 32));
-      mpz_set_ui(p, 1);
-      mpz_mul_2exp(p, p, mp_bitcnt_t(32 * limbs - 32));
-      mpz_add_ui(p, p, kPow5ErrorFactor);
-      mpz_mul(lhs, lhs, p);
-      ASSERT_LT(mpz_cmp(rhs, lhs), 0) << "5^-" << k << " with " << limbs << " limbs";
-    }
-  }
-  mpz_clears(exact, p, lhs, rhs, nullptr);
-}
-#endif
 
 // The 64-bit significand m = floor(10^p 2^-e2) next to 10^p, with its e2
 // (not below the format's smallest, where m is shorter).
