@@ -38,12 +38,6 @@ struct NormalisedValue {
   return fast != kExponentUnknown ? fast : exact_decimal_exponent(m, e2);
 }
 
-// Past kShortDigits digits the exact engine took values of binary
-// exponents within this bound (i386) while the 192-bit scaling in 32-bit
-// limbs split its integer part by long division by 10^9; split by 10^18
-// (fast_digits.cpp) it is quicker everywhere, so the range is empty: -1.
-inline constexpr int32_t kSmallExponentBits = -1;
-
 // Writes `count` significant digits of m * 2^e2 (m != 0) to out, no NUL,
 // starting at the leading digit and rounded once at that position in
 // direction `dir`. With count 0 nothing is written and carry tells whether
@@ -53,12 +47,9 @@ inline constexpr int32_t kSmallExponentBits = -1;
 inline RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
                                   MagRound dir, char *out,
                                   int32_t dexp = kExponentUnknown) {
-  const bool small_exponent = !kWideMultiply && e2 >= -kSmallExponentBits &&
-                              e2 <= kSmallExponentBits;
   RoundedDigits result;
   // Written as the fast path's failure, which keeps it the straight line.
   if (count == 0 || count > uint64_t{kFastMaxDigits} ||
-      (count > uint64_t{kShortDigits} && small_exponent) ||
       !fast_round_digits(m, e2, int(count), dir, out, &result, dexp))
     result = round_digits_beyond_fast(m, e2, count, dir, out, dexp);
   return result;

@@ -708,7 +708,7 @@ int squares_cost(int32_t k, int w, int s) {
 
 // F_lo where the short tables have the power, on 64-bit words: the entry
 // E = p 2^q (5^(128 a) or 5^-(128 a)) times X = m 5^b, X exact, in one
-// product, which leaves out short_table_power()'s rounding of the power,
+// product, which leaves out a rounding of the power on its own,
 // its normalisation and the second product by m.  Writes words = (L +
 // pad) / 2 words, pad = L & 1, of F_lo 2^(32 pad) to f (finish_digits()'s
 // packing, the limb below filled from the product rather than with zero),
