@@ -176,10 +176,10 @@ struct U128 {
 
 #if QEFGCVT_WIDE_MULTIPLY
 inline constexpr bool kWideMultiply = true;
+__extension__ typedef unsigned __int128 WideWord;
 // a * b, exactly.
 inline U128 mul_64x64(uint64_t a, uint64_t b) {
-  __extension__ typedef unsigned __int128 u128;
-  const u128 p = u128{a} * b;
+  const WideWord p = WideWord{a} * b;
   return {uint64_t(p), uint64_t(p >> 64)};
 }
 // (hi * 2^64 + lo) / d with the remainder in *rem, for hi < d: one divq
@@ -190,6 +190,34 @@ inline uint64_t div_128_64(uint64_t hi, uint64_t lo, uint64_t d,
   __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d));
   *rem = r;
   return q;
+}
+// 10^19, the largest power of ten in a word; its top bit is set, so it is
+// its own normalised divisor.
+inline constexpr uint64_t kPow10Word = 10000000000000000000u;
+static_assert(kPow10Word >> 63 == 1 && kPow10Word == kPow10U64[19]);
+// floor((2^128 - 1) / 10^19) - 2^64, the 2-by-1 reciprocal of 10^19.
+inline constexpr uint64_t kPow10WordRecip =
+    uint64_t(~WideWord{0} / kPow10Word - (WideWord{1} << 64));
+
+// (hi * 2^64 + lo) / 10^19 with the remainder in *rem, for hi < 10^19:
+// Moller & Granlund's algorithm 4, as div_chunk() for 10^9; two multiplies
+// instead of a divq, whose latency would serialise a chain of them.
+inline uint64_t div_pow10_word(uint64_t hi, uint64_t lo, uint64_t *rem) {
+  const WideWord q =
+      WideWord{kPow10WordRecip} * hi + (WideWord{hi} << 64 | lo);
+  uint64_t q1 = uint64_t(q >> 64) + 1;
+  const uint64_t q0 = uint64_t(q);
+  uint64_t r = lo - q1 * kPow10Word;
+  // Taken about half the time at random: a mask, not a branch.
+  const uint64_t back = 0 - uint64_t(r > q0);
+  q1 += back;
+  r += back & kPow10Word;
+  if (r >= kPow10Word) [[unlikely]] {
+    ++q1;
+    r -= kPow10Word;
+  }
+  *rem = r;
+  return q1;
 }
 #else
 inline constexpr bool kWideMultiply = false;

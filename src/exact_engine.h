@@ -49,7 +49,7 @@ struct Limb32 {
 // ten below 2^64.
 struct Limb64 {
   using W = uint64_t;
-  __extension__ typedef unsigned __int128 U;
+  using U = WideWord;
   using DW = U;
   static constexpr int kBits = 64;
   static constexpr int kChunkDigits = 19;
@@ -61,11 +61,7 @@ struct Limb64 {
   static constexpr int kPow5MaxExp = 27;
   static constexpr W kPow5Max = pow_u64(5, kPow5MaxExp);
   static_assert(kPow5Max > UINT64_MAX / 5, "5^27 is the largest in a word");
-  // 2^63 < 10^19 < 2^64: the divisor is already normalised, and its 2-by-1
-  // reciprocal is floor((2^128 - 1) / 10^19) - 2^64 (Moller & Granlund, as
-  // div_chunk).
-  static_assert(kChunkBase >> 63 == 1, "10^19 has its top bit set");
-  static constexpr W kChunkRecip = W(~U{0} / kChunkBase - (U{1} << 64));
+  static_assert(kChunkBase == kPow10Word, "div_chunk divides by 10^19");
 
   static DW mul(W a, W b) { return DW{a} * b; }
   static W mul_add(W a, W b, W c, W *hi) {
@@ -73,25 +69,8 @@ struct Limb64 {
     *hi = W(t >> 64);
     return W(t);
   }
-  // (hi * 2^64 + lo) / 10^19 with the remainder in *rem, for hi < 10^19:
-  // two multiplies instead of a divq, whose latency would serialise the
-  // fused passes.
-  static W div_chunk(W hi, W lo, W *rem) {
-    const U q = U{kChunkRecip} * hi +
-                ((U{hi} << 64) | lo);  // modulo 2^128 by design
-    W q1 = W(q >> 64) + 1;
-    const W q0 = W(q);
-    W r = lo - q1 * kChunkBase;
-    const W back = W{0} - W(r > q0);
-    q1 += back;
-    r += back & kChunkBase;
-    if (r >= kChunkBase) {  // rare
-      ++q1;
-      r -= kChunkBase;
-    }
-    *rem = r;
-    return q1;
-  }
+  // (hi * 2^64 + lo) / 10^19 with the remainder in *rem, for hi < 10^19.
+  static W div_chunk(W hi, W lo, W *rem) { return div_pow10_word(hi, lo, rem); }
   // The nineteen digits of x < 10^19, leading zeros included: three, then
   // two groups of eight.
   static void put_chunk(char *p, W x) {

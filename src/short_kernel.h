@@ -369,34 +369,6 @@ template <bool FixedPlaces = false>
 // power, product and decisions, so the same slack), with the integer part
 // split by 10^19 through a reciprocal instead of limb-wise division by 10^9.
 
-// 10^19, the largest power of ten in a word; its top bit is set, so it is
-// its own normalised divisor.
-inline constexpr uint64_t kPow10Word = 10000000000000000000u;
-static_assert(kPow10Word >> 63 == 1 && kPow10Word == kPow10U64[19]);
-__extension__ typedef unsigned __int128 WideWord;
-// floor((2^128 - 1) / 10^19) - 2^64, the 2-by-1 reciprocal of 10^19.
-inline constexpr uint64_t kPow10WordRecip =
-    uint64_t(~WideWord{0} / kPow10Word - (WideWord{1} << 64));
-
-// (hi * 2^64 + lo) / 10^19 with the remainder in *rem, for hi < 10^19:
-// Moller & Granlund's algorithm 4, as div_chunk() for 10^9.
-inline uint64_t div_pow10_word(uint64_t hi, uint64_t lo, uint64_t *rem) {
-  const WideWord q =
-      WideWord{kPow10WordRecip} * hi + (WideWord{hi} << 64 | lo);
-  uint64_t q1 = uint64_t(q >> 64) + 1;
-  const uint64_t q0 = uint64_t(q);
-  uint64_t r = lo - q1 * kPow10Word;
-  // Taken about half the time at random: a mask, not a branch.
-  const uint64_t back = 0 - uint64_t(r > q0);
-  q1 += back;
-  r += back & kPow10Word;
-  if (r >= kPow10Word) [[unlikely]] {
-    ++q1;
-    r -= kPow10Word;
-  }
-  *rem = r;
-  return q1;
-}
 
 // 10^k as p * 2^q, p in [2^191, 2^192) in three words: the same truncated
 // power as power_of_ten<6>(k) (a test compares every k), direct where the
