@@ -199,15 +199,23 @@ inline bool below_pow10(uint32_t hi, uint64_t lo, int n) {
 // is unknown and corrected from the product (as short_kernel()), the
 // exactness of the power read from k, and the rounding done on the integer
 // before its digits are written, not on the text after.
+// With `places` (not kExponentUnknown) the digits end at that place, as
+// short_kernel<true>(): the power is 10^places, `exponent` the guess and
+// `count` exponent + places, and a value that reaches 10^exponent gets one
+// digit more from the same product, within the width's digits.  A run-time
+// argument, not a template one: a second copy of each width would not fit
+// i386's code.
 template <class W>
 [[gnu::always_inline]] inline bool limb_kernel(uint64_t m, int32_t e2,
                                                int count, MagRound dir,
                                                char *out,
                                                RoundedDigits *result,
-                                               int32_t exponent) {
+                                               int32_t exponent,
+                                               int32_t places) {
   static_assert(W::kIntLimbs == 1 || W::kIntLimbs == 3);
-  bool guessed = exponent == kExponentUnknown;
-  if (guessed) exponent = guessed_decimal_exponent(m, e2);
+  const bool fixed_places = places != kExponentUnknown;
+  bool guessed = fixed_places || exponent == kExponentUnknown;
+  if (exponent == kExponentUnknown) exponent = guessed_decimal_exponent(m, e2);
   // Zero limbs above the product let the reads below run unchecked.
   constexpr int kPadding = W::kIntLimbs + 1;
   uint32_t product[size_t{W::kProductLimbs + kPadding}];
@@ -219,7 +227,7 @@ template <class W>
   uint64_t lo;
   uint32_t hi;
   for (;;) {  // at most twice
-    k = count - exponent;
+    k = fixed_places ? places : count - exponent;
     if (k < kPow10MinExp || k > kPow10MaxExp) return false;
     const TruncatedPow10<W::kPowLimbs> power = power_of_ten<W::kPowLimbs>(k);
     multiply_limbs_u64<W::kPowLimbs>(power.p, m, product);
@@ -252,6 +260,12 @@ template <class W>
     if (!guessed || below_pow10<W>(hi, lo, count)) break;
     ++exponent;
     guessed = false;
+    if (fixed_places) {
+      // The same product has the digit more: below 2 * 10^count as
+      // guessed, so below 10^(count + 1), which the width must hold.
+      if (++count > W::kMaxDigits) return false;
+      break;
+    }
   }
   // A product just short of 10^(count-1) has a digit too few.
   if (below_pow10<W>(hi, lo, count - 1)) return false;
@@ -336,7 +350,8 @@ bool deep_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
 }
 
 bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
-                       char *out, RoundedDigits *result, int32_t dexp) {
+                       char *out, RoundedDigits *result, int32_t dexp,
+                       [[maybe_unused]] int32_t places) {
   // On i386 only subnormals take the shift, a double-word one there with a
   // count from two words, which stood ahead of everything else.
   if (__builtin_expect(kWideMultiply || m >> 63 == 0, kWideMultiply)) {
@@ -355,10 +370,11 @@ bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
       // 18 would save a limb of the integer part but cost 2 KB of code, the
       // room i386 lacks within 56 KB of code and tables.
       if (count <= NineWidth::kMaxDigits)
-        decided = limb_kernel<NineWidth>(m, e2, count, dir, out, result, dexp);
+        decided = limb_kernel<NineWidth>(m, e2, count, dir, out, result, dexp,
+                                          places);
       else
-        decided =
-            limb_kernel<ShortWidth>(m, e2, count, dir, out, result, dexp);
+        decided = limb_kernel<ShortWidth>(m, e2, count, dir, out, result,
+                                          dexp, places);
     }
   } else {
 #if QEFGCVT_WIDE_MULTIPLY
@@ -370,6 +386,8 @@ bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   }
   if (decided) [[likely]]
     return true;
+  // With the places fixed count was a guess: the caller's general path.
+  if (!kWideMultiply && places != kExponentUnknown) return false;
   return deep_round_digits(m, e2, count, dir, out, result, dexp);
 }
 

@@ -365,10 +365,17 @@ static_assert(217706.0 / 65536 > 3.321928094887362 &&
 // decides the rounding.  Returns false, having written nothing reliable,
 // when the value lies too close to a rounding boundary to tell; the exact
 // engine then decides.
-// `dexp` as for round_digits().
+// `dexp` as for round_digits().  On i386, for count <= kShortDigits,
+// `places` (if not kExponentUnknown) fixes the last digit's place instead,
+// as short_kernel<true>() does on x86_64: `dexp` is then
+// guessed_decimal_exponent()'s guess and count = dexp + places, and
+// result->decimal_exponent the true exponent (count one more if it is one
+// more than the guess); false leaves the value to the caller's general
+// path, which finds the exponent first.
 bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
                        char *out, RoundedDigits *result,
-                       int32_t dexp = kExponentUnknown);
+                       int32_t dexp = kExponentUnknown,
+                       int32_t places = kExponentUnknown);
 
 // The second try of fast_round_digits(), for m in [2^63, 2^64): the
 // 192-bit power with a 128-bit fraction window, for a value the first try

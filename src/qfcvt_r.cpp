@@ -37,25 +37,44 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
   }
 
   const MagRound dir = magnitude_rounding(rc, v.negative);
-  if constexpr (kWideMultiply) {
-    // The short kernel guesses the exponent and corrects it from the
-    // product: R has the guess's count of digits or one more, at the same
-    // power of ten, so when both fit there is no exponent to find first.
-    const int lead_zeros = __builtin_clzll(v.m);
-    const NormalisedValue n{v.m << lead_zeros, v.e2 - lead_zeros};
-    const int32_t guess = guess_decimal_exponent(n.e2);
-    const int64_t guessed_count = int64_t{guess} + places;
-    if (guessed_count >= 1 && guessed_count <= kShortDigits &&
-        uint64_t(guessed_count) < room) {
+  {
+    // The short kernel (on i386 the limb kernel) guesses the exponent and
+    // corrects it from the product: R has the guess's count of digits or
+    // one more, at the same power of ten, so when both fit there is no
+    // exponent to find first.
+    // (On i386 for normal values only: a subnormal's double-word shift
+    // would not fit its code.)
+    NormalisedValue n{v.m, v.e2};
+    int32_t guess = kExponentUnknown;
+    if constexpr (kWideMultiply) {
+      const int lead_zeros = __builtin_clzll(v.m);
+      n = {v.m << lead_zeros, v.e2 - lead_zeros};
+      guess = guess_decimal_exponent(n.e2);
+    } else if (int64_t(v.m) < 0) {
+      guess = guessed_decimal_exponent(n.m, n.e2);
+    }
+    // guess + ndigit in [1, kShortDigits], and with a digit more within
+    // the room, in 32 bits (which i386 does in fewer instructions): within
+    // +-(2^31 + 4951) it cannot wrap onto that range, and there ndigit is
+    // the places unclamped.
+    const uint32_t guessed_count = uint32_t(guess) + uint32_t(ndigit);
+    if (guess != kExponentUnknown &&
+        guessed_count - 1 < uint32_t{kShortDigits} &&
+        guessed_count < len - 1) {
       RoundedDigits r;
-      if (short_kernel<true>(n.m, n.e2, int(guessed_count), dir, buf, &r,
-                             guess, int32_t(places))) [[likely]] {
-        const int64_t count = int64_t{r.decimal_exponent} + places;
+      const bool decided =
+          kWideMultiply
+              ? short_kernel<true>(n.m, n.e2, int(guessed_count), dir, buf,
+                                   &r, guess, ndigit)
+              : fast_round_digits(n.m, n.e2, int(guessed_count), dir, buf,
+                                  &r, guess, ndigit);
+      if (decided) [[likely]] {
+        const int count = r.decimal_exponent + ndigit;
         buf[count] = '\0';
         *decpt = r.decimal_exponent + (r.carry ? 1 : 0);
         if (!r.carry) return kOk;
         // R = 10^count: one more digit, if it fits.
-        if (uint64_t(count) == room) return kNoFit;
+        if (size_t(count) == len - 1) return kNoFit;
         buf[count] = '0';
         buf[count + 1] = '\0';
         return kOk;

@@ -425,6 +425,53 @@ TEST(FastDigits, NextToPowersOfTenAtEveryShortCount) {
   EXPECT_GT(carries, 0);
 }
 
+// The fixed-places kernels (short_kernel<true> on x86_64, the limb
+// kernel through fast_round_digits() with places on i386) next to powers
+// of ten, where the exponent's guess is one short and the same product must
+// give the digit more, at every guessed count up to kShortDigits: the
+// digits up to the place against the exact ones.
+TEST(FastDigits, FixedPlacesNextToPowersOfTen) {
+  char out[kShortDigits + 1];
+  int decided = 0, one_more = 0;
+  for (int p = -40; p <= 40; ++p) {
+    int32_t e2;
+    const uint64_t m0 = significand_at_pow10(p, &e2);
+    for (const uint64_t m : {m0 - 1, m0, m0 + 1}) {
+      const int32_t guess = kWideMultiply ? guess_decimal_exponent(e2)
+                                          : guessed_decimal_exponent(m, e2);
+      for (int guessed = 1; guessed <= kShortDigits; ++guessed) {
+        const int32_t places = guessed - guess;
+        for (const MagRound dir : {MagRound::nearest_even, MagRound::away,
+                                   MagRound::toward_zero}) {
+          RoundedDigits got;
+          const bool ok =
+              kWideMultiply
+                  ? short_kernel<true>(m, e2, guessed, dir, out, &got, guess,
+                                       places)
+                  : fast_round_digits(m, e2, guessed, dir, out, &got, guess,
+                                      places);
+          if (!ok) continue;
+          ++decided;
+          const int count = got.decimal_exponent + places;
+          one_more += count > guessed ? 1 : 0;
+          const ExactDigits e = exact_digits(m, e2, count);
+          bool carry;
+          const std::string want = round_text(e, dir, &carry);
+          ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m << " e2=" << e2;
+          ASSERT_EQ(std::string(out, size_t(count)), want)
+              << "m=" << m << " e2=" << e2 << " places=" << places;
+          ASSERT_EQ(got.carry, carry) << "m=" << m << " e2=" << e2;
+        }
+      }
+    }
+  }
+  // Most decided here (on i386 a guess one short at 9 digits leaves the
+  // ten to the caller's general path).
+  EXPECT_GT(decided, 81 * 3 * kShortDigits * 3 * 4 / 5);
+  // The guess was one short, and the digit more came from the product.
+  EXPECT_GT(one_more, 0);
+}
+
 // The exact engine on each word size the ABI can run (32-bit limbs
 // everywhere, 64-bit words where there are 128-bit products) against GMP:
 // every binary exponent of an integer with all its digits, which takes the
