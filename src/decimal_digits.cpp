@@ -29,9 +29,28 @@ using EngineWords = Limb64;
 using EngineWords = Limb32;
 #endif
 
+// Chunks a large integer is cut to on 32-bit limbs: with w = count / 9 +
+// 6, the chunk split at the rounding digit lies at least two above those
+// the cuts may leave off (exact_round_digits_cut: m >= 2^63 gives the
+// integer w + 2 or w + 3 chunks, w + 2 - that of them off, and count + 1
+// digits reach at most count / 9 + 2 chunks down), so at least 18 known
+// digits decide the rounding: a random value is left undecided about
+// 10^-18 of the time.
+inline constexpr int kCutExtraChunks = 6;
+// Above any integer's 549 chunks: nothing is cut.
+inline constexpr uint64_t kCutMaxWidth = 1024;
+
 RoundedDigits exact_round_digits(uint64_t m, int32_t e2, uint64_t count,
                                  MagRound dir, char *out) {
-  return exact_round_digits_on<EngineWords>(m, e2, count, dir, out);
+  if (kWideMultiply)
+    return exact_round_digits_on<EngineWords>(m, e2, count, dir, out);
+  // A cut integer left undecided is done again whole (width 0).
+  const uint64_t first = count / kChunkDigits + kCutExtraChunks;
+  RoundedDigits res;
+  for (int width = int(first < kCutMaxWidth ? first : kCutMaxWidth);;
+       width = 0)
+    if (exact_round_digits_cut<Limb32>(m, e2, count, dir, out, width, &res))
+      return res;
 }
 
 }  // namespace
@@ -115,7 +134,7 @@ RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
       if (e2 < 0)
         above = 3 * c + 500;
       else if (limbs > kShortPow5Limbs - kWidePowerLimbs)
-        above = 12 * c - 150;
+        above = INT32_MAX;
     }
     if (magnitude <= above && !early_wide) break;
     if (!dexp_known) {

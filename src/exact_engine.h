@@ -312,21 +312,42 @@ struct WordBignum {
 // three words: a sum below (n + 1) * 10^2D fits (2n <= 2 * 137 chunks of
 // 10^9 or 2 * 66 of 10^19, below 2^(2w + 6)); dividing it by 10^D takes two
 // 2-by-1 divisions since its top word is below 10^D.  `out` must not
-// overlap x.
+// overlap x.  With low > 0 only the columns from `low` up are summed, as
+// if those below were zero: out[low .. 2n) then holds the columns' sum
+// with their own carries, short of x^2 by what the columns below hold,
+// under n 10^(D (low + 1)) (each below n (10^D - 1)^2), and out[0 .. low)
+// is left as it was.
 template <class L>
-int square_chunks(const typename L::W *x, int n, typename L::W *out) {
+int square_chunks(const typename L::W *x, int n, typename L::W *out,
+                  int low = 0) {
   using W = typename L::W;
   using DW = typename L::DW;
   constexpr int w = L::kBits;
   DW carry = 0;  // < (n + 1) * 10^D, two words
-  for (int k = 0; k < 2 * n - 1; ++k) {
+  for (int k = low; k < 2 * n - 1; ++k) {
     const int lo = k < n ? 0 : k - n + 1;
     DW t = 0;  // the sum of x_i x_j, i < j: t2 * 2^2w + t
     W t2 = 0;
-    for (int i = lo, j = k - lo; i < j; ++i, --j) {
-      const DW p = L::mul(x[i], x[j]);
-      t += p;
-      t2 += W(t < p);
+    if constexpr (w == 32) {
+      // Sixteen products below 10^18 each sum below 2^64: the carry out is
+      // taken once a block, which keeps it out of the chain of adds.
+      constexpr int kBlock = 16;
+      static_assert(kBlock * (uint64_t{L::kChunkBase - 1} *
+                              (L::kChunkBase - 1)) <= UINT64_MAX);
+      const W *a = x + lo, *b = x + (k - lo);
+      for (int pairs = (k - 2 * lo + 1) / 2; pairs > 0; pairs -= kBlock) {
+        const W *const end = a + (pairs < kBlock ? pairs : kBlock);
+        DW s = 0;
+        for (; a != end; ++a, --b) s += L::mul(*a, *b);
+        t += s;
+        t2 += W(t < s);
+      }
+    } else {
+      for (int i = lo, j = k - lo; i < j; ++i, --j) {
+        const DW p = L::mul(x[i], x[j]);
+        t += p;
+        t2 += W(t < p);
+      }
     }
     W a2 = W(t2 << 1) | W(t >> (2 * w - 1));
     DW a = t << 1;
@@ -430,7 +451,9 @@ class DigitSource {
   // significant digits of the first chunk.
   // `count` digits are wanted: fused fraction steps stop before they would
   // make chunks past those.
-  int32_t init(uint64_t m, int32_t e2, uint64_t count) {
+  // With width > 0 a large integer may be cut to about `width` chunks
+  // (convert_power): then dropped() > 0 and the chunks are a lower bound.
+  int32_t init(uint64_t m, int32_t e2, uint64_t count, int width = 0) {
     // The first chunk may hold a single digit, and one more decides the
     // rounding.
     const uint64_t chunks = count / D + 2;
@@ -442,8 +465,10 @@ class DigitSource {
     has_frac_ = false;
     next_pending_ = kFusedStages;
     pending_nonzero_ = 0;
+    dropped_ = 0;
+    uncertain_ = 0;
     if (e2 >= kPowerMinE2) {
-      convert_power(m, e2);
+      convert_power(m, e2, width);
       return first_chunk_offset();
     }
     if (e2 >= 0) {
@@ -474,6 +499,15 @@ class DigitSource {
     has_frac_ = true;
     return -z - D;
   }
+
+  // Chunks cut off below the integer's (0: it is exact), and the low
+  // chunks the cuts' error may reach: m 2^e2 lies in [R, R + 10^(D u))
+  // times 10^(D dropped()), R the chunks handed out, u = uncertain().
+  int32_t dropped() const { return dropped_; }
+  int uncertain() const { return uncertain_; }
+  // The integer chunk next() hands out next (-1 past the last).
+  int next_int() const { return next_int_; }
+  const W *int_chunks() const { return ints(); }
 
   // Whether any non-zero digit remains.
   bool rest_nonzero() const {
@@ -523,27 +557,50 @@ class DigitSource {
   static_assert((kPowerMinE2 + 64) / kBits + 3 <= kPowerCap,
                 "short integers stay below ints()");
 
-  // m * 2^e2 = m * (2^h)^2 * 2^(e2 - 2h), h = floor(e2 / 2): 2^h by
-  // squaring from the top bit of h down, alternating between num_'s words
-  // and ints() so that 2^h ends in num_'s words below ints() and its square
-  // in ints().
-  void convert_power(uint64_t m, int32_t e2) {
-    const int32_t h = e2 / 2;
-    const int bits = bit_length32(uint32_t(h));
+  // m * 2^e2 with 2^e2 by squaring from the top bits of e2 down (the last
+  // square that of 2^floor(e2 / 2)), alternating between num_'s words and
+  // ints() so that it ends in ints().
+  //
+  // With width > 0, each number is cut to its top `width` chunks and each
+  // square sums only the columns that reach them, with three below: a
+  // lower bound A 10^(D q) = 2^g (1 - d).  With u = 10^(D (1 - width)), a
+  // cut loses under a unit of the lowest kept chunk, below u of the value
+  // (its top chunk is non-zero); the columns left out of a square of n
+  // chunks hold under n 10^(D (low + 1)) (square_chunks), low = 2n -
+  // width - 3, below n 10^-D u < 2^-19 u of the square (at least
+  // 10^(D (2n - 2)), n < 2^10).  So a square and its cut take d to at most
+  // 2d + (1 + 2^-19) u, a doubling's cut adds u: with at most 10 squarings
+  // below the seed's four bits (e2 < 2^14), d < (2 + 2^-19) u (2^10 - 1) <
+  // 2^11 u, and the multiply by m is exact.  The chunks R, below
+  // 10^(D nint_), then fall short of the value by under R d / (1 - d) <
+  // 2^12 10^(D (nint_ + 1 - width)) units of their lowest chunk, below
+  // 10^(D (nint_ + 2 - width)): the lowest nint_ + 2 - width chunks may be
+  // off (uncertain_).
+  void convert_power(uint64_t m, int32_t e2, int width) {
     W *const ints = this->ints();
     W *const buf[2] = {num_.d, ints};
-    const int squarings = bits - kSeedBits;
-    int cur = squarings % 2;  // after the squarings, back in buf[0]
-    buf[cur][0] = W{1} << (h >> squarings);
+    const int squarings = bit_length32(uint32_t(e2)) - kSeedBits;
+    int cur = (squarings & 1) ^ 1;  // after the squarings, in buf[1]
+    buf[cur][0] = W{1} << (e2 >> squarings);
     int n = 1;
+    int32_t q = 0;  // chunks cut off
+    const auto cut = [&](W *x, int len) {
+      if (width == 0 || len <= width) return len;
+      memmove(x, x + (len - width), sizeof(W) * size_t(width));
+      q += len - width;
+      return width;
+    };
     for (int b = squarings - 1; b >= 0; --b) {
-      n = square_chunks<L>(buf[cur], n, buf[cur ^ 1]);
+      const int low = width != 0 ? 2 * n - width - 3 : 0;
+      W *const out = buf[cur ^ 1];
+      q *= 2;
+      n = cut(out, square_chunks<L>(buf[cur], n, out, low > 0 ? low : 0));
       cur ^= 1;
-      if (((h >> b) & 1) != 0) n = double_chunks<L>(buf[cur], n);
+      if (((e2 >> b) & 1) != 0) n = cut(out, double_chunks<L>(out, n));
     }
-    nint_ = square_chunks<L>(num_.d, n, ints);
-    if ((e2 & 1) != 0) nint_ = double_chunks<L>(ints, nint_);
-    nint_ = mul_chunks_u64<L>(ints, nint_, m);
+    nint_ = mul_chunks_u64<L>(ints, n, m);
+    dropped_ = q;
+    if (q != 0) uncertain_ = nint_ + 2 - width;
     num_.n = 0;
     next_int_ = nint_ - 1;
     while (ints[lowest_nonzero_] == 0) ++lowest_nonzero_;
@@ -562,7 +619,7 @@ class DigitSource {
     next_int_ = nint_ - 1;
     while (ints[lowest_nonzero_] == 0) ++lowest_nonzero_;
   }
-  int32_t first_chunk_offset() const { return (nint_ - 1) * D; }
+  int32_t first_chunk_offset() const { return (nint_ - 1 + dropped_) * D; }
 
   // Below this many words a fraction takes single steps, which cost less
   // than splitting four chunks (measured crossovers: about 100 limbs on
@@ -647,6 +704,8 @@ class DigitSource {
   int nint_;
   int next_int_;        // next integer chunk to hand out, or -1
   int lowest_nonzero_;  // lowest non-zero integer chunk
+  int32_t dropped_;     // chunks cut off below the integer's
+  int uncertain_;       // its low chunks the cuts' error may reach
   int32_t k_;
   bool has_frac_;
   // Chunks of a fused fraction step still to hand out: pending_[i] for
@@ -671,13 +730,26 @@ inline bool rounds_up(MagRound dir, unsigned round_digit, bool sticky,
   return false;
 }
 
-// The exact engine behind round_digits, on words L.
+// The exact engine behind round_digits, on words L.  With width > 0 a large
+// integer is cut to about `width` chunks (DigitSource::convert_power), and
+// the digits are those of the lower bound R: false when the value, within
+// [R, R + 10^s) in units of R's lowest chunk (s = D uncertain()), may
+// round otherwise, which only the full engine (width 0) settles.  With T_hi
+// the tail digits of R from the rounding digit d down to those units and
+// `rest` those after d, the value's tail lies in [T_hi, T_hi + 2) units of
+// 10^s (T_lo + 10^s < 2 10^s): it rounds as R's unless T_hi is all nines
+// (the kept digits may carry), or, to nearest, d = 5 with rest zero (maybe
+// a tie) or d = 4 with rest all nines (maybe a half), or, away from zero,
+// T_hi is zero (maybe exact).  Otherwise the tail is above a half when d >=
+// 5 and below one else, never zero: rounds_up() with a sticky bit.
 template <class L>
-RoundedDigits exact_round_digits_on(uint64_t m, int32_t e2, uint64_t count,
-                                    MagRound dir, char *out) {
+bool exact_round_digits_cut(uint64_t m, int32_t e2, uint64_t count,
+                            MagRound dir, char *out, int width,
+                            RoundedDigits *result) {
   constexpr int D = L::kChunkDigits;
   DigitSource<L> src;
-  const int32_t offset = src.init(m, e2, count);
+  const int32_t offset = src.init(m, e2, count, width);
+  const bool cut = src.dropped() != 0;
   typename L::W c = src.next();
   const int lead = chunk_length_of<L>(c);
   RoundedDigits res{offset + lead, false};
@@ -698,8 +770,10 @@ RoundedDigits exact_round_digits_on(uint64_t m, int32_t e2, uint64_t count,
     pos += uint64_t(left);
     for (;;) {  // whole chunks go straight to the output
       if (!src.rest_nonzero()) {  // exact: the tail is zeros, no rounding
+        if (cut) return false;    // (R's is, the value's may not be)
         memset(out + pos, '0', size_t(count - pos));
-        return res;
+        *result = res;
+        return true;
       }
       c = src.next();
       if (count - pos < uint64_t(D)) break;
@@ -712,14 +786,44 @@ RoundedDigits exact_round_digits_on(uint64_t m, int32_t e2, uint64_t count,
 
   const unsigned round_digit = unsigned(chunk[used] - '0');
   bool sticky = false;
-  for (int i = used + 1; i < D && !sticky; ++i) sticky = chunk[i] != '0';
-  if (!sticky) sticky = src.rest_nonzero();
+  if (cut) {
+    // The chunks of R below the one split, down to the uncertain ones.
+    const int low = src.uncertain(), top = src.next_int();
+    if (top + 1 < low) return false;  // the split chunk itself may be off
+    bool nines = true, zeros = true;
+    for (int i = used + 1; i < D; ++i) {
+      nines = nines && chunk[i] == '9';
+      zeros = zeros && chunk[i] == '0';
+    }
+    for (int j = top; j >= low && (nines || zeros); --j) {
+      nines = nines && src.int_chunks()[j] == L::kChunkBase - 1;
+      zeros = zeros && src.int_chunks()[j] == 0;
+    }
+    if ((round_digit == 9 && nines) ||
+        (dir == MagRound::nearest_even &&
+         ((round_digit == 5 && zeros) || (round_digit == 4 && nines))) ||
+        (dir == MagRound::away && round_digit == 0 && zeros))
+      return false;
+    sticky = true;
+  } else {
+    for (int i = used + 1; i < D && !sticky; ++i) sticky = chunk[i] != '0';
+    if (!sticky) sticky = src.rest_nonzero();
+  }
   const bool last_odd = count != 0 && ((out[count - 1] - '0') & 1) != 0;
-  if (!rounds_up(dir, round_digit, sticky, last_odd)) return res;
+  if (rounds_up(dir, round_digit, sticky, last_odd))
+    // The kept digits are all real (no zero tail), so this walks only over
+    // a run of nines the value actually has.
+    res.carry = increment_digits(out, count);
+  *result = res;
+  return true;
+}
 
-  // The kept digits are all real (no zero tail), so this walks only over a
-  // run of nines the value actually has.
-  res.carry = increment_digits(out, count);
+// The whole engine: every value decided.
+template <class L>
+RoundedDigits exact_round_digits_on(uint64_t m, int32_t e2, uint64_t count,
+                                    MagRound dir, char *out) {
+  RoundedDigits res;
+  exact_round_digits_cut<L>(m, e2, count, dir, out, 0, &res);
   return res;
 }
 

@@ -201,84 +201,6 @@ uint32_t bits32(const uint32_t *x, int n, int32_t pos) {
   return uint32_t(((hi << 32) | lo) >> b);
 }
 
-#if !QEFGCVT_WIDE_MULTIPLY
-// u[0 .. n) -= factor * v[0 .. n), returning what is still to come off the
-// limb above.  The borrow joins the product's carry: factor * v[i] + carry
-// <= 2^64 - 2^32, so its top half is 2^32 - 1 only with a zero low half,
-// which borrows nothing.  Out of line and unrolled: within divide() the
-// compiler kept the factor in memory as a 64-bit value, 18 instructions a
-// limb against 14 here.
-[[gnu::noinline]] uint32_t subtract_product(uint32_t *u, const uint32_t *v,
-                                            int n, uint32_t factor) {
-  uint32_t carry = 0;
-#pragma GCC unroll 2
-  for (int i = 0; i < n; ++i) {
-    const uint64_t p = uint64_t{factor} * v[i] + carry;
-    const uint32_t low = uint32_t(p), x = u[i];
-    carry = uint32_t(p >> 32) + (x < low ? 1 : 0);
-    u[i] = x - low;
-  }
-  return carry;
-}
-
-// Knuth's algorithm D (TAOCP 4.3.1): q[0 .. nu - nv) = floor(u / v),
-// u overwritten by the remainder; v has its top bit set, u's top limb is
-// below v's, nv >= 2.
-// Out of line: inlined into its caller it runs short of registers.
-[[gnu::noinline]] void divide(uint32_t *u, int nu, const uint32_t *v, int nv,
-                             uint32_t *q) {
-  const uint64_t vtop = v[nv - 1], vnext = v[nv - 2];
-  constexpr uint64_t kBase = uint64_t{1} << 32;
-  // The 2-by-1 reciprocal of vtop (Moller & Granlund, as div_chunk):
-  // floor((2^64 - 1) / vtop) - 2^32, one 64-bit division (a library call
-  // on i386) for the whole division instead of one per quotient limb.
-  const uint32_t reciprocal = uint32_t(UINT64_MAX / vtop - kBase);
-  for (int j = nu - nv - 1; j >= 0; --j) {
-    const uint32_t u1 = u[j + nv], u0 = u[j + nv - 1];
-    uint64_t qhat, rhat;
-    if (u1 < vtop) {
-      const uint64_t e = uint64_t{reciprocal} * u1 + (uint64_t{u1} << 32 | u0);
-      uint32_t q1 = uint32_t(e >> 32) + 1;
-      uint32_t r = u0 - q1 * uint32_t(vtop);
-      if (r > uint32_t(e)) {
-        --q1;
-        r += uint32_t(vtop);
-      }
-      if (r >= vtop) {  // rare
-        ++q1;
-        r -= uint32_t(vtop);
-      }
-      qhat = q1;
-      rhat = r;
-    } else {
-      // u1 == vtop (the running remainder stays below v): the estimate
-      // would reach 2^32; start from 2^32 - 1.
-      qhat = kBase - 1;
-      rhat = uint64_t{u0} + vtop;
-    }
-    while (rhat < kBase && qhat * vnext > ((rhat << 32) | u[j + nv - 2])) {
-      --qhat;
-      rhat += vtop;
-    }
-    // u[j .. j + nv] -= qhat * v; qhat is below 2^32 now, a single
-    // 32x32-bit multiply per limb.
-    const uint32_t carry = subtract_product(u + j, v, nv, uint32_t(qhat));
-    const uint32_t top = u[j + nv];
-    u[j + nv] = top - carry;
-    if (top < carry) {  // qhat was one too large (rare): add v back
-      --qhat;
-      uint32_t c = 0;
-      for (int i = 0; i < nv; ++i) {
-        const uint64_t s = uint64_t{u[i + j]} + v[i] + c;
-        u[i + j] = uint32_t(s);
-        c = uint32_t(s >> 32);
-      }
-      u[j + nv] += c;
-    }
-    q[j] = uint32_t(qhat);
-  }
-}
-#endif
 
 // Whether x[0 .. n) + 2^e reaches 2^(32 n): with an error below 2^e units,
 // the true value may then reach the next unit.
@@ -841,6 +763,9 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
     return finish_digits(frac, even, dexp, count, dir, out, result, work);
 #endif
   }
+  // Wider above one, on 32-bit limbs the exact engine's cut integers are
+  // the cheaper (round_digits_beyond_fast sends none here): no division.
+  if (!kWideMultiply && dexp > 0) return false;
   const int32_t q = pow5_truncated(k, Lw, power, work);
   const uint32_t mp[2] = {uint32_t(m), uint32_t(m >> 32)};
 
@@ -883,6 +808,7 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
     if (bits32(work, Lw + 2, r + 32 * L) != 0) return false;  // F >= 1
 #endif
   } else {
+#if QEFGCVT_WIDE_MULTIPLY
     // D = P + c * 2^32, c = kPow5ErrorFactor, the upper bound of the power.
     uint64_t carry = kPow5ErrorFactor;
     for (int i = 1; i < Lw && carry != 0; ++i) {
@@ -895,7 +821,6 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
     const int nu = L + Lw + 1;
     const int mbits = bit_length64(m);
     if (sx < 0 || sx + mbits > 32 * (L + Lw)) return false;  // defensive
-#if QEFGCVT_WIDE_MULTIPLY
     // On 64-bit words: an odd Lw gets a zero limb under the divisor and the
     // dividend both (the quotient stays), an odd dividend one on top.
     const int pad = Lw & 1;
@@ -913,10 +838,6 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
                  reinterpret_cast<const Word *>(power), (Lw + pad) / 2,
                  reinterpret_cast<Word *>(frac));
     if (frac[L] != 0 || (top != 0 && frac[L + 1] != 0)) return false;  // F >= 1
-#else
-    for (int i = 0; i < nu; ++i) work[i] = bits32(mp, 2, 32 * i - sx);
-    divide(work, nu, power, Lw, frac);
-    if (frac[L] != 0) return false;  // F >= 1
 #endif
   }
   return finish_digits(frac, L, dexp, count, dir, out, result, work);

@@ -313,6 +313,11 @@ TEST(WideDigits, EveryBinaryExponent) {
       RoundedDigits got;
       if (!wide_round_digits(m, e2, decimal_exponent(m, e2), uint64_t(count),
                              dir, out, &got)) {
+        // On 32-bit limbs it hands back every value above one past the
+        // short tables: the exact engine's cut integers take those.
+        if (!kWideMultiply && decimal_exponent(m, e2) > 0 &&
+            wide_fraction_limbs(uint64_t(count)) + 2 > kShortPow5Limbs)
+          continue;
         ASSERT_TRUE(e.tail == -1 || e.tail == 1) << "m=" << m << " e2=" << e2;
         continue;
       }
@@ -553,6 +558,104 @@ TEST(ExactEngine, LimbsAgainstExactDigits) {
 #if QEFGCVT_WIDE_MULTIPLY
 TEST(ExactEngine, WordsAgainstExactDigits) {
   check_exact_engine<Limb64>(20261231);
+}
+#endif
+
+// A large integer cut to `width` chunks: the chunks R handed out and the
+// chunks dropped below them bound m 2^e2 as convert_power argues,
+// R 10^(D dropped) <= v < (R + 10^(D uncertain)) 10^(D dropped), over
+// every binary exponent of the squaring's range, odd and even, with
+// widths from a few chunks to past the integer (nothing cut), and small
+// significands (the multiply by m with fewer chunks).
+template <class L>
+void check_cut_integer_bound(uint64_t seed) {
+  constexpr int D = L::kChunkDigits;
+  std::mt19937_64 rng(seed);
+  mpz_t v, r, lo, hi, unit;
+  mpz_inits(v, r, lo, hi, unit, nullptr);
+  int cut = 0;
+  for (int32_t e2 = 320; e2 <= kLdblMaxE2; ++e2) {
+    uint64_t m = rng() | uint64_t{1} << 63;
+    if (e2 % 7 == 0) m >>= rng() % 63;
+    const int width = 8 + int(rng() % (e2 % 3 == 0 ? 600 : 120));
+    DigitSource<L> src;
+    src.init(m, e2, 0, width);
+    mpz_import(v, 1, -1, sizeof m, 0, 0, &m);
+    mpz_mul_2exp(v, v, mp_bitcnt_t(e2));
+    mpz_set_ui(r, 0);
+    for (int i = src.next_int(); i >= 0; --i) {
+      // 10^D fits an unsigned long on each ABI that runs L.
+      mpz_mul_ui(r, r, static_cast<unsigned long>(L::kChunkBase));
+      const uint64_t c = uint64_t(src.int_chunks()[i]);
+      mpz_import(unit, 1, -1, sizeof c, 0, 0, &c);
+      mpz_add(r, r, unit);
+    }
+    if (src.dropped() == 0) {
+      ASSERT_EQ(mpz_cmp(r, v), 0) << "e2=" << e2 << " width=" << width;
+      continue;
+    }
+    ++cut;
+    mpz_ui_pow_ui(unit, 10, unsigned(D) * unsigned(src.dropped()));
+    mpz_mul(lo, r, unit);
+    ASSERT_LE(mpz_cmp(lo, v), 0) << "e2=" << e2 << " width=" << width;
+    mpz_ui_pow_ui(hi, 10, unsigned(D) * unsigned(src.uncertain()));
+    mpz_add(hi, hi, r);
+    mpz_mul(hi, hi, unit);
+    ASSERT_GT(mpz_cmp(hi, v), 0) << "e2=" << e2 << " width=" << width;
+  }
+  EXPECT_GT(cut, 5000);
+  mpz_clears(v, r, lo, hi, unit, nullptr);
+}
+
+// The digits of cut integers where the cut engine decides, against the
+// exact ones: with fewer chunks than round_digits_beyond_fast gives it,
+// the known digits below the rounding digit are few (none to about 36),
+// so runs of nines and halves among them come often and must be handed
+// back, and every direction and many positions of the cut are taken.
+template <class L>
+void check_cut_integer_digits(uint64_t seed) {
+  constexpr int D = L::kChunkDigits;
+  std::mt19937_64 rng(seed);
+  static char out[5000];
+  int decided = 0, declined = 0;
+  for (int32_t e2 = 320; e2 <= kLdblMaxE2; e2 += 1 + int(rng() % 4)) {
+    uint64_t m = rng() | uint64_t{1} << 63;
+    if (e2 % 11 == 0) m >>= rng() % 63;
+    const int all = decimal_exponent(m, e2);
+    // No digits too: the leading digit's place and the carry to 10^dexp.
+    const int count = int(rng() % uint64_t(all + 2));
+    const int width = count / D + 2 + int(rng() % 6);
+    const MagRound dir = MagRound(rng() % 3);
+    RoundedDigits got;
+    if (!exact_round_digits_cut<L>(m, e2, uint64_t(count), dir, out, width,
+                                   &got)) {
+      ++declined;
+      continue;
+    }
+    ++decided;
+    const ExactDigits e = exact_digits(m, e2, count);
+    bool carry;
+    const std::string want = round_text(e, dir, &carry);
+    ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m << " e2=" << e2;
+    if (count == 0) continue;
+    ASSERT_EQ(std::string(out, size_t(count)), want)
+        << "m=" << m << " e2=" << e2 << " count=" << count
+        << " width=" << width;
+    ASSERT_EQ(got.carry, carry) << "m=" << m << " e2=" << e2;
+  }
+  EXPECT_GT(decided, 1000);
+  EXPECT_GT(declined, 20);
+}
+
+TEST(ExactEngine, CutIntegersLimbs) {
+  check_cut_integer_bound<Limb32>(20261231);
+  check_cut_integer_digits<Limb32>(20261232);
+}
+
+#if QEFGCVT_WIDE_MULTIPLY
+TEST(ExactEngine, CutIntegersWords) {
+  check_cut_integer_bound<Limb64>(20261233);
+  check_cut_integer_digits<Limb64>(20261234);
 }
 #endif
 
