@@ -29,13 +29,15 @@ using EngineWords = Limb64;
 using EngineWords = Limb32;
 #endif
 
-// Chunks a large integer is cut to on 32-bit limbs: with w = count / 9 +
-// 6, the chunk split at the rounding digit lies at least two above those
-// the cuts may leave off (exact_round_digits_cut: m >= 2^63 gives the
-// integer w + 2 or w + 3 chunks, w + 2 - that of them off, and count + 1
-// digits reach at most count / 9 + 2 chunks down), so at least 18 known
-// digits decide the rounding: a random value is left undecided about
-// 10^-18 of the time.
+// Chunks a large integer is cut to on 32-bit limbs (the squares of 2^e2
+// kept to their top chunks: 117 of its up to 549 for 1000 digits).  With
+// w = count / 9 + 6 and m >= 2^63 the integer's chunks R number nR = w + 2
+// or w + 3, of which the lowest nR + 2 - w may be off
+// (exact_round_digits_cut), and the count + 1 digits to the rounding one
+// reach at most count / 9 + 2 chunks down from the top: the chunk split at
+// the rounding digit lies at least two whole chunks above the uncertain
+// ones, so 18 known digits or more decide the rounding and a random value
+// is left undecided about 10^-18 of the time.
 inline constexpr int kCutExtraChunks = 6;
 // Above any integer's 549 chunks: nothing is cut.
 inline constexpr uint64_t kCutMaxWidth = 1024;
@@ -93,21 +95,24 @@ RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
   // limbs; only the first try moves.
   //
   // On i386 the exact engine (squaring in base 10^9, four chunks a pass)
-  // is the cheaper well past 32 * limbs bits.  Instructions per value
-  // (callgrind, eight random significands a point), wide over exact:
+  // is the cheaper well past 32 * limbs bits.  Below one, instructions per
+  // value (callgrind, eight random significands a point), wide over exact:
   //   digits              100    150    300    600   1000   1500   2000
-  //   above one, ~1 at:   500   1650   3400   7000  12000  >16383 >16383
-  //     (e2 16300:       0.01   0.05   0.11   0.28   0.63   1.20   1.96)
   //   below one, ~1 at:  -900  -1050  -1250  -2300  -3800  -4800  -5900
   //   32 * limbs:         448    576   1088   2080   3456   5088   6784
-  // Above one, once the wide path divides (more than 16 limbs with its
-  // power's two extra, 108 digits and up), the crossover is near
-  // 12 count - 150 bits; up to there its short reciprocal table keeps it
-  // near 32 * limbs (about 290 and 400 at 50 and 70 digits, where that is
-  // 256 and 320).  Below one it is near 3 count + 500 (from 25 to 70 digits near
-  // -800: the two are within 10% over -550 to -800 there, and the exact
-  // engine twice as cheap above -450).  Only the first try moves: the
-  // retries are rare.
+  // so near 3 count + 500 (from 25 to 70 digits near -800: the two are
+  // within 10% over -550 to -800 there, and the exact engine twice as
+  // cheap above -450).  Above one, up to 16 limbs with the power's two
+  // extra (107 digits), the wide path's short reciprocal table keeps the
+  // crossover near 32 * limbs (about 290 and 400 at 50 and 70 digits, where
+  // that is 256 and 320).  Past them the exact engine cuts large integers
+  // to the digits asked for (exact_round_digits_cut in decimal_digits'
+  // exact_round_digits), which leaves no room for the wide path's power,
+  // division and digit loop: thousands of instructions per value at e2
+  // 16000, wide / cut, 25 / 29 at 120 digits, 40 / 41 at 200, 62 / 55 at
+  // 300, 158 / 103 at 600, 356 / 176 at 1000.  So above one the wide path
+  // takes only what its short tables cover, and on i386 it has no
+  // division.  Only the first try moves: the retries are rare.
   const int32_t magnitude = e2 < 0 ? -e2 : e2;
   bool dexp_known = dexp != kExponentUnknown;
   for (int guard = kWideGuardBits;; guard *= kWideGuardGrowth) {

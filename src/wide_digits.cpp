@@ -22,6 +22,8 @@
 // - d > 0, wider: F * 2^32L = X / 5^d with X = m * 2^(e2 - d + 32L - q); dividing
 //   by the upper bound D = P + c * 2^32 >= 5^d * 2^-q gives a quotient short
 //   by less than 1 + F * 2^32L * (D - 5^d 2^-q) / D < 1 + 2c * 2^-32 < 2.
+//   Only on x86_64: on i386 the exact engine's cut integers are the
+//   cheaper there, and the path declines.
 // The digit loop drops the fraction's low limbs as it goes (finish_digits):
 // each chunk still to come multiplies the error by 10^9, so the bits below
 // the error of the last chunk's tail are not needed.
