@@ -39,20 +39,24 @@ using EngineWords = Limb32;
 // ones, so 18 known digits or more decide the rounding and a random value
 // is left undecided about 10^-18 of the time.
 inline constexpr int kCutExtraChunks = 6;
-// Above any integer's 549 chunks: nothing is cut.
-inline constexpr uint64_t kCutMaxWidth = 1024;
+// No integer has more digits (kMaxIntDigits): nothing to cut.
+inline constexpr uint64_t kCutMaxCount = 4933;
 
 RoundedDigits exact_round_digits(uint64_t m, int32_t e2, uint64_t count,
                                  MagRound dir, char *out) {
-  if (kWideMultiply)
-    return exact_round_digits_on<EngineWords>(m, e2, count, dir, out);
+#if QEFGCVT_WIDE_MULTIPLY
+  return exact_round_digits_on<EngineWords>(m, e2, count, dir, out);
+#else
+  // In 32 bits: a 64-bit division is a library call on i386.
+  int width = 0;
+  if (e2 > 0 && count <= kCutMaxCount)
+    width = int(uint32_t(count) / kChunkDigits) + kCutExtraChunks;
   // A cut integer left undecided is done again whole (width 0).
-  const uint64_t first = count / kChunkDigits + kCutExtraChunks;
   RoundedDigits res;
-  for (int width = int(first < kCutMaxWidth ? first : kCutMaxWidth);;
-       width = 0)
+  for (;; width = 0)
     if (exact_round_digits_cut<Limb32>(m, e2, count, dir, out, width, &res))
       return res;
+#endif
 }
 
 }  // namespace

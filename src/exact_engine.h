@@ -742,14 +742,15 @@ inline bool rounds_up(MagRound dir, unsigned round_digit, bool sticky,
 // a tie) or d = 4 with rest all nines (maybe a half), or, away from zero,
 // T_hi is zero (maybe exact).  Otherwise the tail is above a half when d >=
 // 5 and below one else, never zero: rounds_up() with a sticky bit.
-template <class L>
+// Without kMayCut (x86_64's engine) the cut's code is left out.
+template <class L, bool kMayCut = true>
 bool exact_round_digits_cut(uint64_t m, int32_t e2, uint64_t count,
                             MagRound dir, char *out, int width,
                             RoundedDigits *result) {
   constexpr int D = L::kChunkDigits;
   DigitSource<L> src;
   const int32_t offset = src.init(m, e2, count, width);
-  const bool cut = src.dropped() != 0;
+  const bool cut = kMayCut && src.dropped() != 0;
   typename L::W c = src.next();
   const int lead = chunk_length_of<L>(c);
   RoundedDigits res{offset + lead, false};
@@ -823,7 +824,7 @@ template <class L>
 RoundedDigits exact_round_digits_on(uint64_t m, int32_t e2, uint64_t count,
                                     MagRound dir, char *out) {
   RoundedDigits res;
-  exact_round_digits_cut<L>(m, e2, count, dir, out, 0, &res);
+  exact_round_digits_cut<L, false>(m, e2, count, dir, out, 0, &res);
   return res;
 }
 
