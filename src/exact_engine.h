@@ -576,7 +576,8 @@ class DigitSource {
   // 2^12 10^(D (nint_ + 1 - width)) units of their lowest chunk, below
   // 10^(D (nint_ + 2 - width)): the lowest nint_ + 2 - width chunks may be
   // off (uncertain_).
-  void convert_power(uint64_t m, int32_t e2, int width) {
+  [[gnu::always_inline]] void convert_power(uint64_t m, int32_t e2,
+                                            int width) {
     W *const ints = this->ints();
     W *const buf[2] = {num_.d, ints};
     const int squarings = bit_length32(uint32_t(e2)) - kSeedBits;
