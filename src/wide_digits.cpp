@@ -156,11 +156,19 @@ void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
     if (j >= n) continue;
     const PowerWord ai = a[i];
     PowerWord carry = 0;
-    // Unrolled on i386, 4% fewer instructions at 1000 digits; on x86_64 it
-    // saves little for its code.
 #if !QEFGCVT_WIDE_MULTIPLY
+    // On 32-bit limbs as one 64-bit sum, (2^32 - 1)^2 + 2 (2^32 - 1) <
+    // 2^64: the compiler keeps its carries in registers, where the form
+    // below passed the high half through the stack on the chain of adds
+    // (6% less time far below one at 1000 digits, for 11% more
+    // instructions in the power).  Unrolled, 4% fewer instructions.
 #pragma GCC unroll 2
-#endif
+    for (; j < n; ++j) {
+      const uint64_t t = uint64_t{ai} * a[j] + out[i + j] + carry;
+      out[i + j] = uint32_t(t);
+      carry = uint32_t(t >> 32);
+    }
+#else
     for (; j < n; ++j) {
       PowerWord lo, hi;
       mul_words(ai, a[j], &lo, &hi);
@@ -172,6 +180,7 @@ void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
       out[i + j] = lo;
       carry = hi;
     }
+#endif
     out[i + n] = carry;  // no earlier row reaches column i + n
   }
   // 2 (cross sum) + squares; the bit from column low - 1 is left out.
