@@ -49,7 +49,7 @@ RoundedDigits exact_round_digits(uint64_t m, int32_t e2, uint64_t count,
 #else
   // In 32 bits: a 64-bit division is a library call on i386.
   int width = 0;
-  if (e2 > 0 && count <= kCutMaxCount)
+  if (e2 >= DigitSource<Limb32>::kPowerMinE2 && count <= kCutMaxCount)
     width = int(uint32_t(count) / kChunkDigits) + kCutExtraChunks;
   // A cut integer left undecided is done again whole (width 0).
   RoundedDigits res;

@@ -500,6 +500,12 @@ class DigitSource {
     return -z - D;
   }
 
+  // Below this binary exponent the integer is converted by division, which
+  // costs less on short numbers; above it by squaring (square_chunks), and
+  // only then may it be cut.  Measured crossovers: about 2^1300 on 64-bit
+  // words, 2^350 on 32-bit limbs.
+  static constexpr int32_t kPowerMinE2 = kBits == 64 ? 1280 : 320;
+
   // Chunks cut off below the integer's (0: it is exact), and the low
   // chunks the cuts' error may reach: m 2^e2 lies in [R, R + 10^(D u))
   // times 10^(D dropped()), R the chunks handed out, u = uncertain().
@@ -528,11 +534,6 @@ class DigitSource {
   }
 
  private:
-  // Below this binary exponent the integer is converted by division, which
-  // costs less on short numbers; above it by squaring (square_chunks).
-  // Measured crossovers: about 2^1300 on 64-bit words, 2^350 on 32-bit
-  // limbs.
-  static constexpr int32_t kPowerMinE2 = kBits == 64 ? 1280 : 320;
   // 2^h starts from 2^(top bits of h), one chunk: 2^63 < 10^19, 2^15 < 10^9.
   static constexpr int kSeedBits = kBits == 64 ? 6 : 4;
   static_assert(pow_u64(2, (1 << kSeedBits) - 1) < L::kChunkBase, "seed");
@@ -772,7 +773,8 @@ bool exact_round_digits_cut(uint64_t m, int32_t e2, uint64_t count,
     pos += uint64_t(left);
     for (;;) {  // whole chunks go straight to the output
       if (!src.rest_nonzero()) {  // exact: the tail is zeros, no rounding
-        if (cut) return false;    // (R's is, the value's may not be)
+        if (cut) [[unlikely]]
+          return false;  // (R's is, the value's may not be)
         memset(out + pos, '0', size_t(count - pos));
         *result = res;
         return true;
@@ -788,7 +790,7 @@ bool exact_round_digits_cut(uint64_t m, int32_t e2, uint64_t count,
 
   const unsigned round_digit = unsigned(chunk[used] - '0');
   bool sticky = false;
-  if (cut) {
+  if (cut) [[unlikely]] {
     // The chunks of R below the one split, down to the uncertain ones.
     const int low = src.uncertain(), top = src.next_int();
     if (top + 1 < low) return false;  // the split chunk itself may be off
