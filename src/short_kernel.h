@@ -241,6 +241,33 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   put_chunk(out + count - kChunkDigits, c0);
 }
 
+// 10^k as {lo, hi} * 2^q, the top 128 bits of power_of_ten<4>(k) (the
+// same truncation, so the same bounds), in words: read from the direct
+// entry as two 64-bit loads, where composing the 32-bit limbs took a shift
+// and an or on the way to the multiply.
+struct ShortPowWords {
+  uint64_t lo, hi;
+  int32_t q;
+  bool exact;
+};
+[[gnu::always_inline]] inline ShortPowWords short_entry_words(
+    const ShortPow10Entry &entry, int32_t k) {
+  static_assert(kShortPow10Limbs == 6);
+  ShortPowWords r;
+  memcpy(&r.lo, &entry.p[2], sizeof r.lo);  // limbs least significant first
+  memcpy(&r.hi, &entry.p[4], sizeof r.hi);
+  r.q = entry.q + 64;  // two limbs dropped
+  r.exact = pow10_exact_at<4>(k);
+  return r;
+}
+[[gnu::always_inline]] inline ShortPowWords short_pow_words(int32_t k) {
+  if (k >= kShortPow10MinExp && k <= kShortPow10MaxExp)
+    return short_entry_words(kShortPow10Table[k - kShortPow10MinExp], k);
+  const TruncatedPow10<4> entry = truncated_pow10<4>(k);
+  return {uint64_t{entry.p[1]} << 32 | entry.p[0],
+          uint64_t{entry.p[3]} << 32 | entry.p[2], entry.q, entry.exact};
+}
+
 // Called only where the ABI has the wide multiply (kWideMultiply): on i386
 // the limb loops are quicker.
 // With FixedPlaces the digits end at a given place instead (qfcvt_r): the
@@ -264,17 +291,16 @@ template <bool FixedPlaces = false>
   bool guessed = FixedPlaces || exponent == kExponentUnknown;
   if (exponent == kExponentUnknown)
     exponent = guess != kExponentUnknown ? guess : guess_decimal_exponent(e2);
-  TruncatedPow10<4> entry;
   uint64_t w[3], fraction, lo, hi;
   int point;
+  ShortPowWords power;
   for (;;) {  // at most twice
     // With the places fixed the power is known from the start, ahead of
     // the exponent's guess.
     const int32_t k = FixedPlaces ? places : count - exponent;
     if (k < kPow10MinExp || k > kPow10MaxExp) return false;
-    entry = power_of_ten<4>(k);
-    const uint64_t p_lo = uint64_t{entry.p[1]} << 32 | entry.p[0];
-    const uint64_t p_hi = uint64_t{entry.p[3]} << 32 | entry.p[2];
+    power = short_pow_words(k);
+    const uint64_t p_lo = power.lo, p_hi = power.hi;
     const U128 low = mul_64x64(m, p_lo), high = mul_64x64(m, p_hi);
     w[0] = low.lo;
     w[1] = low.hi + high.lo;
@@ -283,7 +309,7 @@ template <bool FixedPlaces = false>
     // exponent known (the power is truncated and v < 10^exponent), below
     // 2 * 10^count with it guessed (v < 2^(e2+64) <= 2 * 10^exponent): so
     // below 2^65 up to 19 digits and 2^71 up to 21.
-    point = -(e2 + entry.q);
+    point = -(e2 + power.q);
     if (point < 64 || point >= 192) return false;
     const ProductWindows windows = read_windows(w, point - 64);
     fraction = windows.fraction;
@@ -329,7 +355,7 @@ template <bool FixedPlaces = false>
                              : ShortWidth::kSlack;
   const WindowRounding decision =
       round_window(fraction, slack, sticky, (lo & 1) != 0, dir);
-  if (decision.near_boundary && !entry.exact) return false;
+  if (decision.near_boundary && !power.exact) return false;
   const bool round_up = decision.round_up;
 
   result->decimal_exponent = exponent;
