@@ -162,8 +162,9 @@ using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
 // The guessed decimal exponent of v = m * 2^e2, m in [2^63, 2^64): that of
 // 2^(e2+63), the true one or one less.  A closer guess from the top bits of
 // m (one short for 2% of everyday values instead of 17%) was slower: it
-// puts m's load and a few operations ahead of the power's, and the retry
-// it saves is mostly hidden.
+// puts m's load and a few operations ahead of the power's.  The short
+// kernel settles most of the one-short cases by a branch instead
+// (above_guessed_power), which the power's load does not wait for.
 inline int32_t guess_decimal_exponent(int32_t e2) {
   return floor_log10_pow2(e2 + 63) + 1;
 }
@@ -268,6 +269,25 @@ struct ShortPowWords {
           uint64_t{entry.p[3]} << 32 | entry.p[2], entry.q, entry.exact};
 }
 
+// Whether v = m * 2^e2, m in [2^63, 2^64), is certainly above 10^g for g
+// = guess_decimal_exponent(e2), which makes its exponent g + 1: 10^g's top
+// word T is in v's binade and m > T (10^g < (T + 1) * 2^e2, the entry being
+// short by under a unit).  False where it is not (m < T, or 10^g in the
+// binade above), where it cannot tell (m = T, v a power of ten) and where
+// the short table lacks 10^g; the product tells those.  Read ahead of the
+// power: from e2 alone the guess was one short for 17% of everyday values,
+// and each took a second pass through fast_round_digits().
+[[gnu::always_inline]] inline bool above_guessed_power(uint64_t m, int32_t e2,
+                                                       int32_t g) {
+  const uint32_t at = uint32_t(g - kShortPow10MinExp);
+  if (at >= uint32_t{kShortPow10Count}) return false;
+  const ShortPow10Entry &entry = kShortPow10Table[at];
+  uint64_t top;
+  memcpy(&top, &entry.p[4], sizeof top);
+  // The top word's exponent: four limbs dropped.
+  return entry.q + 128 == e2 && m > top;
+}
+
 // Called only where the ABI has the wide multiply (kWideMultiply): on i386
 // the limb loops are quicker.
 // With FixedPlaces the digits end at a given place instead (qfcvt_r): the
@@ -285,12 +305,18 @@ template <bool FixedPlaces = false>
     RoundedDigits *result, int32_t exponent, int32_t places = 0,
     int32_t guess = kExponentUnknown, int32_t *corrected = nullptr) {
   // An unknown exponent is guessed (guess_decimal_exponent, or `guess` if
-  // the caller has it): the true one or one less.  The product itself tells which, without comparing v with
-  // a power of ten first, which would put a second table load and its
-  // comparison ahead of the multiply.
+  // the caller has it): the true one or one less, one less settled from
+  // 10^guess's top word where it can be (above_guessed_power), the rest by
+  // the product itself.
   bool guessed = FixedPlaces || exponent == kExponentUnknown;
   if (exponent == kExponentUnknown)
     exponent = guess != kExponentUnknown ? guess : guess_decimal_exponent(e2);
+  if constexpr (!FixedPlaces) {
+    if (guessed && above_guessed_power(m, e2, exponent)) [[unlikely]] {
+      ++exponent;
+      guessed = false;
+    }
+  }
   uint64_t w[3], fraction, lo, hi;
   int point;
   ShortPowWords power;
