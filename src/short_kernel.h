@@ -123,7 +123,7 @@ using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
 }
 
 // The n <= 9 digits of x < 10^n.  Five to eight: on x86_64 the last n
-// bytes of the eight-digit word, stored as eight bytes when `room` says
+// bytes of the six- or eight-digit word, stored as eight bytes when `room` says
 // nine bytes follow (the bytes past n are overwritten afterwards), else as
 // two overlapping four-byte stores; on i386 the last four digits as one
 // word and the rest by pairs, in 32-bit arithmetic.
@@ -138,7 +138,10 @@ using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
     return;
   }
   if constexpr (kWideMultiply) {
-    const uint64_t digits = ascii8(x) >> (8 * (8 - n));
+    // Five or six digits (six the everyday default) from three pairs: a
+    // multiply and a table read fewer on the conversion's last chain.
+    const uint64_t digits = n <= 6 ? ascii_pairs<3>(x) >> (8 * (6 - n))
+                                   : ascii8(x) >> (8 * (8 - n));
     if (room) {
       memcpy(out, &digits, sizeof digits);
       return;
