@@ -123,7 +123,7 @@ using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
 }
 
 // The n <= 9 digits of x < 10^n.  Five to eight: on x86_64 the last n
-// bytes of the six- or eight-digit word, stored as eight bytes when `room` says
+// bytes of the eight-digit word, stored as eight bytes when `room` says
 // nine bytes follow (the bytes past n are overwritten afterwards), else as
 // two overlapping four-byte stores; on i386 the last four digits as one
 // word and the rest by pairs, in 32-bit arithmetic.
@@ -138,10 +138,7 @@ using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
     return;
   }
   if constexpr (kWideMultiply) {
-    // Five or six digits (six the everyday default) from three pairs: a
-    // multiply and a table read fewer on the conversion's last chain.
-    const uint64_t digits = n <= 6 ? ascii_pairs<3>(x) >> (8 * (6 - n))
-                                   : ascii8(x) >> (8 * (8 - n));
+    const uint64_t digits = ascii8(x) >> (8 * (8 - n));
     if (room) {
       memcpy(out, &digits, sizeof digits);
       return;
@@ -395,7 +392,17 @@ template <bool FixedPlaces = false>
       out[0] = '1';
       memset(out + 1, '0', size_t(count - 1));
       result->carry = true;
-    } else if (count > 4 && count < kChunkDigits) {
+    } else if (count > 4 && count <= 6) {
+      // Five or six digits (six the everyday default) from three pairs: a
+      // multiply and a table read fewer on the conversion's last chain
+      // than put_leading_digits() takes.  Only here, where the count is
+      // the caller's: in every writer it cost 0.9 KB of code.
+      const uint64_t digits = ascii_pairs<3>(uint32_t(lo)) >> (8 * (6 - count));
+      const uint32_t head = uint32_t(digits);
+      const uint32_t tail = uint32_t(digits >> (8 * (count - 4)));
+      memcpy(out, &head, 4);
+      memcpy(out + count - 4, &tail, 4);
+    } else if (count > 6 && count < kChunkDigits) {
       // Inline: the call cost these everyday counts a twentieth.
       put_leading_digits(out, uint32_t(lo), count, false);
     } else if (count <= 18) {
