@@ -249,18 +249,24 @@ inline constexpr char kDigitPairs[] =
     "37383940414243444546474849505152535455565758596061626364656667686970717273"
     "7475767778798081828384858687888990919293949596979899";
 
-// The eight decimal digits of r < 10^8 as the bytes of a little-endian
-// word, first digit lowest, built in a register: stored at once, the digits
-// can be read back whole (two-byte stores read back as four would stall
-// the store buffer).  The digits come from the 32-bit fraction F =
-// floor(r * M / 2^25) + 1, M = ceil(2^57 / 10^8), which exceeds
-// r * 2^32 / 10^8 by at most 1 + 10^8 (M - 2^57 / 10^8) / 2^25 < 1.71 and
-// stays below 2^32.  Each step F * 100 then brings the next two digits above
-// bit 32: an error under 2^32 / 10^8 > 42 units can't reach them.  A test
-// checks every r.
-inline uint64_t ascii8(uint32_t r) {
-  constexpr uint32_t kReciprocal = 1441151881u;  // ceil(2^57 / 10^8)
-  uint32_t fraction = uint32_t((uint64_t{r} * kReciprocal) >> 25) + 1;
+// The 2 * Pairs decimal digits of r < 10^(2 Pairs) (Pairs 3 or 4) as the
+// bytes of a little-endian word, first digit lowest, built in a register:
+// stored at once, the digits can be read back whole (two-byte stores read
+// back as four would stall the store buffer).  The digits come from the
+// 32-bit fraction F = floor(r * M / 2^s) + 1, M = ceil(2^(32+s) / 10^n),
+// n = 2 Pairs, which exceeds r * 2^32 / 10^n by at most 1 + 10^n (M -
+// 2^(32+s) / 10^n) / 2^s (under 1.61 for n = 6, s = 20; 1.72 for n = 8,
+// s = 25) and stays below 2^32.  Each step F * 100 then brings the next two
+// digits above bit 32: an error under 2^32 / 10^n units (over 42) can't
+// reach them.  r * M < 2^(32+s) fits 64 bits.  Tests check every r.
+template <int Pairs>
+inline uint64_t ascii_pairs(uint32_t r) {
+  static_assert(Pairs == 3 || Pairs == 4);
+  constexpr int kShift = Pairs == 3 ? 20 : 25;
+  constexpr uint64_t kPow = Pairs == 3 ? 1000000u : 100000000u;
+  constexpr uint64_t kReciprocal =
+      ((uint64_t{1} << (32 + kShift)) + kPow - 1) / kPow;
+  uint32_t fraction = uint32_t((uint64_t{r} * kReciprocal) >> kShift) + 1;
   // 100 in a register the compiler can't see through: one imul a step
   // rather than the lea, lea, shl it picks for a constant, which timed
   // slower on this chain.
@@ -268,7 +274,7 @@ inline uint64_t ascii8(uint32_t r) {
   __asm__("" : "+r"(hundred));
   uint64_t digits = 0;
 #pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < Pairs; ++i) {
     const uint64_t t = uint64_t{fraction} * hundred;
     uint16_t pair;
     memcpy(&pair, kDigitPairs + 2 * (t >> 32), 2);
@@ -277,6 +283,7 @@ inline uint64_t ascii8(uint32_t r) {
   }
   return digits;
 }
+inline uint64_t ascii8(uint32_t r) { return ascii_pairs<4>(r); }
 
 // x / 100 for x < 10^4: 5243 = ceil(2^19 / 100) exceeds 2^19 / 100 by
 // 0.12, which adds under x * 0.12 / 2^19 < 1 / 100 for x < 43690.

@@ -47,8 +47,9 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
     NormalisedValue n{v.m, v.e2};
     int32_t guess = kExponentUnknown;
     if constexpr (kWideMultiply) {
-      const int lead_zeros = __builtin_clzll(v.m);
-      n = {v.m << lead_zeros, v.e2 - lead_zeros};
+      // The bit scan only for subnormals: on every call it put its latency
+      // ahead of the exponent's guess and the product's window.
+      n = normalise(v.m, v.e2);
       guess = guess_decimal_exponent(n.e2);
     } else if (int64_t(v.m) < 0) {
       guess = guessed_decimal_exponent(n.m, n.e2);

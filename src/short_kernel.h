@@ -162,8 +162,9 @@ using LongWidth = Width<6, kFastMaxDigits, 5, 9>;
 // The guessed decimal exponent of v = m * 2^e2, m in [2^63, 2^64): that of
 // 2^(e2+63), the true one or one less.  A closer guess from the top bits of
 // m (one short for 2% of everyday values instead of 17%) was slower: it
-// puts m's load and a few operations ahead of the power's, and the retry
-// it saves is mostly hidden.
+// puts m's load and a few operations ahead of the power's.  The short
+// kernel settles most of the one-short cases by a branch instead
+// (above_guessed_power), which the power's load does not wait for.
 inline int32_t guess_decimal_exponent(int32_t e2) {
   return floor_log10_pow2(e2 + 63) + 1;
 }
@@ -241,6 +242,52 @@ inline void put_u128_digits(char *out, uint64_t hi, uint64_t lo, int count) {
   put_chunk(out + count - kChunkDigits, c0);
 }
 
+// 10^k as {lo, hi} * 2^q, the top 128 bits of power_of_ten<4>(k) (the
+// same truncation, so the same bounds), in words: read from the direct
+// entry as two 64-bit loads, where composing the 32-bit limbs took a shift
+// and an or on the way to the multiply.
+struct ShortPowWords {
+  uint64_t lo, hi;
+  int32_t q;
+  bool exact;
+};
+[[gnu::always_inline]] inline ShortPowWords short_entry_words(
+    const ShortPow10Entry &entry, int32_t k) {
+  static_assert(kShortPow10Limbs == 6);
+  ShortPowWords r;
+  memcpy(&r.lo, &entry.p[2], sizeof r.lo);  // limbs least significant first
+  memcpy(&r.hi, &entry.p[4], sizeof r.hi);
+  r.q = entry.q + 64;  // two limbs dropped
+  r.exact = pow10_exact_at<4>(k);
+  return r;
+}
+[[gnu::always_inline]] inline ShortPowWords short_pow_words(int32_t k) {
+  if (k >= kShortPow10MinExp && k <= kShortPow10MaxExp)
+    return short_entry_words(kShortPow10Table[k - kShortPow10MinExp], k);
+  const TruncatedPow10<4> entry = truncated_pow10<4>(k);
+  return {uint64_t{entry.p[1]} << 32 | entry.p[0],
+          uint64_t{entry.p[3]} << 32 | entry.p[2], entry.q, entry.exact};
+}
+
+// Whether v = m * 2^e2, m in [2^63, 2^64), is certainly above 10^g for g
+// = guess_decimal_exponent(e2), which makes its exponent g + 1: 10^g's top
+// word T is in v's binade and m > T (10^g < (T + 1) * 2^e2, the entry being
+// short by under a unit).  False where it is not (m < T, or 10^g in the
+// binade above), where it cannot tell (m = T, v a power of ten) and where
+// the short table lacks 10^g; the product tells those.  Read ahead of the
+// power: from e2 alone the guess was one short for 17% of everyday values,
+// and each took a second pass through fast_round_digits().
+[[gnu::always_inline]] inline bool above_guessed_power(uint64_t m, int32_t e2,
+                                                       int32_t g) {
+  const uint32_t at = uint32_t(g - kShortPow10MinExp);
+  if (at >= uint32_t{kShortPow10Count}) return false;
+  const ShortPow10Entry &entry = kShortPow10Table[at];
+  uint64_t top;
+  memcpy(&top, &entry.p[4], sizeof top);
+  // The top word's exponent: four limbs dropped.
+  return entry.q + 128 == e2 && m > top;
+}
+
 // Called only where the ABI has the wide multiply (kWideMultiply): on i386
 // the limb loops are quicker.
 // With FixedPlaces the digits end at a given place instead (qfcvt_r): the
@@ -258,23 +305,28 @@ template <bool FixedPlaces = false>
     RoundedDigits *result, int32_t exponent, int32_t places = 0,
     int32_t guess = kExponentUnknown, int32_t *corrected = nullptr) {
   // An unknown exponent is guessed (guess_decimal_exponent, or `guess` if
-  // the caller has it): the true one or one less.  The product itself tells which, without comparing v with
-  // a power of ten first, which would put a second table load and its
-  // comparison ahead of the multiply.
+  // the caller has it): the true one or one less, one less settled from
+  // 10^guess's top word where it can be (above_guessed_power), the rest by
+  // the product itself.
   bool guessed = FixedPlaces || exponent == kExponentUnknown;
   if (exponent == kExponentUnknown)
     exponent = guess != kExponentUnknown ? guess : guess_decimal_exponent(e2);
-  TruncatedPow10<4> entry;
+  if constexpr (!FixedPlaces) {
+    if (guessed && above_guessed_power(m, e2, exponent)) [[unlikely]] {
+      ++exponent;
+      guessed = false;
+    }
+  }
   uint64_t w[3], fraction, lo, hi;
   int point;
+  ShortPowWords power;
   for (;;) {  // at most twice
     // With the places fixed the power is known from the start, ahead of
     // the exponent's guess.
     const int32_t k = FixedPlaces ? places : count - exponent;
     if (k < kPow10MinExp || k > kPow10MaxExp) return false;
-    entry = power_of_ten<4>(k);
-    const uint64_t p_lo = uint64_t{entry.p[1]} << 32 | entry.p[0];
-    const uint64_t p_hi = uint64_t{entry.p[3]} << 32 | entry.p[2];
+    power = short_pow_words(k);
+    const uint64_t p_lo = power.lo, p_hi = power.hi;
     const U128 low = mul_64x64(m, p_lo), high = mul_64x64(m, p_hi);
     w[0] = low.lo;
     w[1] = low.hi + high.lo;
@@ -283,7 +335,7 @@ template <bool FixedPlaces = false>
     // exponent known (the power is truncated and v < 10^exponent), below
     // 2 * 10^count with it guessed (v < 2^(e2+64) <= 2 * 10^exponent): so
     // below 2^65 up to 19 digits and 2^71 up to 21.
-    point = -(e2 + entry.q);
+    point = -(e2 + power.q);
     if (point < 64 || point >= 192) return false;
     const ProductWindows windows = read_windows(w, point - 64);
     fraction = windows.fraction;
@@ -329,7 +381,7 @@ template <bool FixedPlaces = false>
                              : ShortWidth::kSlack;
   const WindowRounding decision =
       round_window(fraction, slack, sticky, (lo & 1) != 0, dir);
-  if (decision.near_boundary && !entry.exact) return false;
+  if (decision.near_boundary && !power.exact) return false;
   const bool round_up = decision.round_up;
 
   result->decimal_exponent = exponent;
@@ -340,7 +392,17 @@ template <bool FixedPlaces = false>
       out[0] = '1';
       memset(out + 1, '0', size_t(count - 1));
       result->carry = true;
-    } else if (count > 4 && count < kChunkDigits) {
+    } else if (count > 4 && count <= 6) {
+      // Five or six digits (six the everyday default) from three pairs: a
+      // multiply and a table read fewer on the conversion's last chain
+      // than put_leading_digits() takes.  Only here, where the count is
+      // the caller's: in every writer it cost 0.9 KB of code.
+      const uint64_t digits = ascii_pairs<3>(uint32_t(lo)) >> (8 * (6 - count));
+      const uint32_t head = uint32_t(digits);
+      const uint32_t tail = uint32_t(digits >> (8 * (count - 4)));
+      memcpy(out, &head, 4);
+      memcpy(out + count - 4, &tail, 4);
+    } else if (count > 6 && count < kChunkDigits) {
       // Inline: the call cost these everyday counts a twentieth.
       put_leading_digits(out, uint32_t(lo), count, false);
     } else if (count <= 18) {

@@ -6,6 +6,8 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -838,6 +840,17 @@ TEST(ChunkDigits, QuotientsBy10To9AtTheirEdges) {
   uint32_t rem = 0;
   EXPECT_EQ(div_chunk_below_2_60(kLimit - 1, &rem), (kLimit - 1) / kChunkBase);
   EXPECT_EQ(rem, (kLimit - 1) % kChunkBase);
+}
+
+TEST(ChunkDigits, EverySixDigitWord) {
+  for (uint32_t x = 0; x < 1000000u; ++x) {
+    const uint64_t digits = qefgcvt_detail::ascii_pairs<3>(x);
+    char text[8];
+    std::snprintf(text, sizeof text, "%06u", unsigned(x));
+    if (std::memcmp(&digits, text, 6) != 0 || digits >> 48 != 0) {
+      FAIL() << "x = " << x;
+    }
+  }
 }
 
 TEST(ChunkDigits, EveryEightDigitTail) {
