@@ -64,54 +64,74 @@ inline bool below_pow2(uint64_t hi, uint64_t lo, int s) {
 template <class W>
 bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
                          char *out, RoundedDigits *result, int32_t exponent) {
-  if (exponent == kExponentUnknown) {
+  // The first try guesses an unknown exponent (guessed_decimal_exponent:
+  // the true one or one less) and corrects it from the product, as the
+  // limb kernel does: finding it first took a second power, rebuilt to 64
+  // bits for most of the range, ahead of this one.  The second try
+  // (kDeep), rarely run, finds it.
+  bool guessed = !W::kDeep && exponent == kExponentUnknown;
+  if (guessed) {
+    exponent = guessed_decimal_exponent(m, e2);
+  } else if (exponent == kExponentUnknown) {
     exponent = fast_decimal_exponent_normalised(m, e2);
     if (exponent == kExponentUnknown) return false;
   }
-  // v * 10^k in [10^(count-1), 10^count).
-  const int32_t k = count - exponent;
-  if (k < kPow10MinExp || k > kPow10MaxExp) return false;
-  const TruncatedPow10<W::kPowLimbs> power = power_of_ten<W::kPowLimbs>(k);
-
+  static_assert(W::kIntLimbs == 5 && W::kMaxDigits <= 5 * kChunkDigits);
+  const int chunks = (count + kChunkDigits - 1) / kChunkDigits;
+  const int top_digits = count - kChunkDigits * (chunks - 1);
   // Zero limbs above the product let the reads of the wider width run
   // unchecked.
   constexpr int kPadding = W::kIntLimbs + 1;
   uint32_t product[size_t{W::kProductLimbs + kPadding}];
-  multiply_limbs_u64<W::kPowLimbs>(power.p, m, product);
-  for (int i = W::kProductLimbs; i < W::kProductLimbs + kPadding; ++i)
-    product[i] = 0;
-  // v * 10^k = product * 2^(e2 + q): `point` fraction bits, and the integer
-  // part must fit its limbs.
-  const int point = -(e2 + power.q);
-  if (point < 64 || point > 32 * W::kProductLimbs ||
-      32 * W::kProductLimbs - point > 32 * W::kIntLimbs)
-    return false;
-  uint32_t integer[size_t{W::kIntLimbs}];
-  read_bits<W::kIntLimbs>(product, point, integer);
+  TruncatedPow10<W::kPowLimbs> power;
+  int point;
+  uint64_t fraction;
   uint32_t window[2];
-  read_bits<2>(product, point - 64, window);
-  const uint64_t fraction = uint64_t{window[1]} << 32 | window[0];
-
-  // count digits, nine at a time from the bottom; the top chunk holds the
-  // rest.  All five chunks of the at most 40 digits come from two long
-  // divisions by 10^18, four steps deep where long division by 10^9 takes
-  // ten, then two independent splits of the remainders by 10^9.  An
-  // integer part of 2^133 > 10^40 or more has a digit too many, as has one
-  // with a chunk above the top; a product just short of 10^(count-1) (an
-  // inexact power of ten and a value at or next to one) has a digit too
-  // few: undecided.
-  static_assert(W::kIntLimbs == 5 && W::kMaxDigits <= 5 * kChunkDigits);
-  const int chunks = (count + kChunkDigits - 1) / kChunkDigits;
-  const int top_digits = count - kChunkDigits * (chunks - 1);
   uint32_t chunk_values[5];
-  if (!split_chunks(integer, chunk_values)) return false;
-  for (int c = chunks; c < 5; ++c)
-    if (chunk_values[c] != 0) return false;
+  for (;;) {  // at most twice
+    // v * 10^k in [10^(count-1), 10^count).
+    const int32_t k = count - exponent;
+    if (k < kPow10MinExp || k > kPow10MaxExp) return false;
+    power = power_of_ten<W::kPowLimbs>(k);
+    multiply_limbs_u64<W::kPowLimbs>(power.p, m, product);
+    for (int i = W::kProductLimbs; i < W::kProductLimbs + kPadding; ++i)
+      product[i] = 0;
+    // v * 10^k = product * 2^(e2 + q): `point` fraction bits, and the
+    // integer part must fit its limbs.
+    point = -(e2 + power.q);
+    if (point < 64 || point > 32 * W::kProductLimbs ||
+        32 * W::kProductLimbs - point > 32 * W::kIntLimbs)
+      return false;
+    uint32_t integer[size_t{W::kIntLimbs}];
+    read_bits<W::kIntLimbs>(product, point, integer);
+    read_bits<2>(product, point - 64, window);
+    fraction = uint64_t{window[1]} << 32 | window[0];
+
+    // count digits, nine at a time from the bottom; the top chunk holds
+    // the rest.  All five chunks of the at most 40 digits come from two
+    // long divisions by 10^18, four steps deep where long division by 10^9
+    // takes ten, then two independent splits of the remainders by 10^9.
+    // An integer part of 2^133 > 10^40 or more has a digit too many, as
+    // has one with a chunk above the top: with the exponent guessed, the
+    // truncated product reaching 10^count means v reaches 10^exponent, one
+    // digit more before the point (a v there whose product falls just
+    // short has its fraction within the slack of the next unit and is left
+    // undecided below, never wrong); known, it is undecided.
+    bool too_many = !split_chunks(integer, chunk_values);
+    for (int c = chunks; c < 5 && !too_many; ++c)
+      too_many = chunk_values[c] != 0;
+    // The bounds of a chunk's digit count, below 2^32.
+    if (!too_many)
+      too_many = chunk_values[chunks - 1] >= uint32_t(kPow10U64[top_digits]);
+    if (!too_many) break;
+    if (!guessed) return false;
+    ++exponent;
+    guessed = false;
+  }
+  // A product just short of 10^(count-1) (an inexact power of ten and a
+  // value at or next to one) has a digit too few: undecided.
   const uint32_t top = chunk_values[chunks - 1];
-  // The bounds of a chunk's digit count, below 2^32.
-  if (top < uint32_t(kPow10U64[top_digits - 1]) ||
-      top >= uint32_t(kPow10U64[top_digits]))
-    return false;
+  if (top < uint32_t(kPow10U64[top_digits - 1])) return false;
   put_leading_digits(out, top, top_digits, chunks > 1);
   for (int c = chunks - 2, at = top_digits; c >= 0; --c, at += kChunkDigits)
     put_chunk(out + at, chunk_values[c]);

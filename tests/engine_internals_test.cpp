@@ -394,19 +394,21 @@ TEST(RoundWindow, TopHalfAgreesWithTheWholeWindow) {
   }
 }
 
-// The first try up to kShortDigits digits (the short kernel on x86_64, the
-// limb kernel on i386) where its shortcuts meet their edges: just below a
+// The first try up to kFastMaxDigits digits (the short and long kernels on
+// x86_64; on i386 the limb kernel up to kShortDigits, then the 192-bit
+// width, which guesses the exponent too) where its shortcuts meet their
+// edges: just below a
 // power of ten (rounding up to "10...0", a carry), just above one (the
 // exponent guessed one low, then corrected) and at one (exact powers and
 // tails), with the exponent unknown and known, in every direction.
-TEST(FastDigits, NextToPowersOfTenAtEveryShortCount) {
-  char out[kShortDigits];
+TEST(FastDigits, NextToPowersOfTenAtEveryCount) {
+  char out[kFastMaxDigits];
   int decided = 0, carries = 0;
   for (int p = -40; p <= 40; ++p) {
     int32_t e2;
     const uint64_t m0 = significand_at_pow10(p, &e2);
     for (const uint64_t m : {m0 - 1, m0, m0 + 1}) {
-      for (int count = 1; count <= kShortDigits; ++count) {
+      for (int count = 1; count <= kFastMaxDigits; ++count) {
         const ExactDigits e = exact_digits(m, e2, count);
         for (const MagRound dir : {MagRound::nearest_even, MagRound::away,
                                    MagRound::toward_zero}) {
@@ -428,7 +430,7 @@ TEST(FastDigits, NextToPowersOfTenAtEveryShortCount) {
     }
   }
   // Nearly all of them decided here rather than handed on, carries too.
-  EXPECT_GT(decided, 81 * 3 * kShortDigits * 3 * 2 * 9 / 10);
+  EXPECT_GT(decided, 81 * 3 * kFastMaxDigits * 3 * 2 * 9 / 10);
   EXPECT_GT(carries, 0);
 }
 
