@@ -691,6 +691,7 @@ bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
   // 4): the reads below stay within the product and the two words above.
   if (r < 32 || r + 32 * L >= 64 * (np + 1)) return false;
   const int low = r >= 80 ? (r - 80) / 64 : 0;
+#if QEFGCVT_WIDE_MULTIPLY
   for (int t = low; t < np + 2; ++t) product[t] = 0;
   for (int i = 0; i < nx; ++i) {
     const int j0 = low > i ? low - i : 0;
@@ -709,6 +710,31 @@ bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
     }
     if (i + ne >= low) product[i + ne] = carry;
   }
+#else
+  // On 32-bit limbs, the same words in memory (little-endian): a limb
+  // product and its two adds fit 64 bits, where a word product took four
+  // and its carries.  Leaving out the limb products below limb 2 low
+  // leaves out a part of the word products below word low (limbs i, j of
+  // words I, J have i + j >= 2 (I + J)), so under the bound above.
+  using Limb [[gnu::may_alias]] = uint32_t;
+  const Limb *x32 = reinterpret_cast<const Limb *>(x);
+  Limb *p32 = reinterpret_cast<Limb *>(product);
+  const int ne32 = 2 * ne, low32 = 2 * low;
+  for (int t = low32; t < 2 * (np + 2); ++t) p32[t] = 0;
+  // X's top limb is zero for about half of the b: its row adds nothing.
+  const int nx32 = 2 * nx - (x32[2 * nx - 1] == 0 ? 1 : 0);
+  for (int i = 0; i < nx32; ++i) {
+    const int j0 = low32 > i ? low32 - i : 0;
+    uint32_t carry = 0;
+    for (int j = j0; j < ne32; ++j) {
+      const uint64_t t =
+          uint64_t{x32[i]} * e[j] + p32[i + j] + carry;  // < 2^64
+      p32[i + j] = uint32_t(t);
+      carry = uint32_t(t >> 32);
+    }
+    if (i + ne32 >= low32) p32[i + ne32] = carry;
+  }
+#endif
   // Bits [s, s + 64) of the product, s < 64 (np + 1).
   const auto bits = [&](int32_t s) {
     const uint64_t lo = product[s / 64], hi = product[s / 64 + 1];
