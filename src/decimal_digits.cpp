@@ -29,6 +29,7 @@ using EngineWords = Limb64;
 using EngineWords = Limb32;
 #endif
 
+#if !QEFGCVT_WIDE_MULTIPLY
 // Chunks a large integer is cut to on 32-bit limbs (the squares of 2^e2
 // kept to their top chunks: 117 of its up to 549 for 1000 digits).  With
 // w = count / 9 + 6 and m >= 2^63 the integer's chunks R number nR = w + 2
@@ -41,6 +42,7 @@ using EngineWords = Limb32;
 inline constexpr int kCutExtraChunks = 6;
 // No integer has more digits (kMaxIntDigits): nothing to cut.
 inline constexpr uint64_t kCutMaxCount = 4933;
+#endif
 
 RoundedDigits exact_round_digits(uint64_t m, int32_t e2, uint64_t count,
                                  MagRound dir, char *out) {
