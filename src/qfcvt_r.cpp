@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "cvt_common.h"
+#include "fcvt_at.h"
 #include "qefgcvt.h"
 
 // R = |value| * 10^ndigit rounded to an integer; the text is R's digits
@@ -14,12 +15,13 @@
 // not fit, the buffer gets the value rounded once to the len - 1
 // significant digits that fit (for R = 0, that many zeros); with len 1 the
 // text is empty and decpt that of the value (1 - ndigit for R = 1).
-extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
-                                   int *sign, char *buf, size_t len) noexcept {
+extern "C" int qefgcvt_fcvt_at(const long double *value, int ndigit,
+                               int *decpt, int *sign, char *buf,
+                               size_t len) noexcept {
   using namespace qefgcvt_detail;
   const unsigned rc = entry_rounding_control();
   if (bad_arguments(decpt, sign, buf, len)) return kNoFit;
-  const LdblValue v = classify_ldbl(&value);
+  const LdblValue v = classify_ldbl(value);
   *sign = v.negative ? 1 : 0;
   if (v.kind == LdblKind::inf || v.kind == LdblKind::nan)
     return write_special(v.kind, decpt, buf, len);
@@ -123,4 +125,10 @@ extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
   buf[count] = '0';
   buf[count + 1] = '\0';
   return kOk;
+}
+
+// The value's bytes read where the caller stored them, as qfcvt does.
+extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
+                                   int *sign, char *buf, size_t len) noexcept {
+  return qefgcvt_fcvt_at(&value, ndigit, decpt, sign, buf, len);
 }
