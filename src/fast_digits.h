@@ -113,6 +113,33 @@ inline bool any_bits_below(const uint32_t *x, int pos) {
          (x[pos / 32] & ((uint32_t{1} << (pos % 32)) - 1)) != 0;
 }
 
+// The largest k with 5^k < 2^bits, for bits <= 256: the powers of ten
+// exact at that width are 10^0 .. 10^k (10^k = 5^k 2^k; no negative power
+// is exact in binary).
+constexpr int max_exact_pow10(int bits) {
+  uint32_t x[8] = {1};  // 5^(k+1) as the loop ends, in 32-bit limbs
+  for (int k = 0;; ++k) {
+    uint32_t carry = 0;
+    for (uint32_t &limb : x) {
+      const uint64_t t = uint64_t{limb} * 5 + carry;
+      limb = uint32_t(t);
+      carry = uint32_t(t >> 32);
+    }
+    for (int i = bits / 32; i < 8; ++i)
+      if (x[i] != 0) return k;
+  }
+}
+static_assert(max_exact_pow10(64) == kPow5WordExp, "5^27 < 2^64 < 5^28");
+
+// Whether the power of ten of Limbs limbs, direct or rebuilt, is exact:
+// from k alone, one comparison, where testing the limbs a width drops (and
+// a rebuilt power's bits below the cut) took a pass over them on every
+// call.  The tests compare the flag with exact arithmetic for every k.
+template <int Limbs>
+inline bool pow10_exact_at(int32_t k) {
+  return uint32_t(k) <= uint32_t(max_exact_pow10(32 * Limbs));
+}
+
 #if QEFGCVT_WIDE_MULTIPLY
 // truncated_pow10() of 2 Words limbs on 64-bit words, bit for bit: the top
 // Words words of the table entry times 5^r in straight-line code, 2 Words
@@ -129,15 +156,13 @@ template <int Words>
   const Pow10Entry &base = kPow10Table[offset / kPow10Stride];
   const int r = offset % kPow10Stride;
   uint64_t b[size_t{Words}];
-  bool whole = base.exact;
-  for (int i = 0; i < kDropped; ++i) whole &= base.p[i] == 0;
+  *exact = pow10_exact_at<2 * Words>(k);
   for (int i = 0; i < Words; ++i)
     b[i] = uint64_t{base.p[kDropped + 2 * i + 1]} << 32 |
            base.p[kDropped + 2 * i];
   if (r == 0) {
     for (int i = 0; i < Words; ++i) p[i] = b[i];
     *q = base.q + 32 * kDropped;
-    *exact = whole;
     return;
   }
   // b * 5^r in [5 * 2^(64 Words - 1), 2^(64 Words + 124)): Words + 2 words,
@@ -170,7 +195,6 @@ template <int Words>
   for (int i = 0; i < Words; ++i)
     p[i] = y[i + 1] >> 1 >> (63 - c) | y[i + 2] << c;
   *q = base.q + 32 * kDropped + r + (64 - c) + (high ? 64 : 0);
-  *exact = whole && y[0] == 0 && (y[1] << c) == 0;
 }
 #endif
 
@@ -193,12 +217,10 @@ inline TruncatedPow10<Limbs> truncated_pow10(int32_t k) {
   const int offset = k - kPow10MinExp;
   const Pow10Entry &base = kPow10Table[offset / kPow10Stride];
   const int r = offset % kPow10Stride;
-  bool exact = base.exact;
-  for (int i = 0; i < kDropped; ++i) exact = exact && base.p[i] == 0;
+  result.exact = pow10_exact_at<Limbs>(k);
   if (r == 0) {
     for (int i = 0; i < Limbs; ++i) result.p[i] = base.p[kDropped + i];
     result.q = base.q + 32 * kDropped;
-    result.exact = exact;
     return result;
   }
   // 10^k = 10^(k - r) * 5^r * 2^r: multiply by 5^r, keep the top limbs.
@@ -212,39 +234,12 @@ inline TruncatedPow10<Limbs> truncated_pow10(int32_t k) {
   const int drop = (top - Limbs) * 32 + bit_length32(wide[top]);
   read_bits<Limbs>(wide, drop, result.p);
   result.q = base.q + 32 * kDropped + r + drop;
-  result.exact = exact && !any_bits_below(wide, drop);
   return result;
 }
 
 using Pow10 = TruncatedPow10<kPow10Limbs>;
 inline Pow10 pow10_truncated(int32_t k) {
   return truncated_pow10<kPow10Limbs>(k);
-}
-
-// The largest k with 5^k < 2^bits, for bits <= 256: the powers of ten
-// exact at that width are 10^0 .. 10^k (10^k = 5^k 2^k; no negative power
-// is exact in binary).
-constexpr int max_exact_pow10(int bits) {
-  uint32_t x[8] = {1};  // 5^(k+1) as the loop ends, in 32-bit limbs
-  for (int k = 0;; ++k) {
-    uint32_t carry = 0;
-    for (uint32_t &limb : x) {
-      const uint64_t t = uint64_t{limb} * 5 + carry;
-      limb = uint32_t(t);
-      carry = uint32_t(t >> 32);
-    }
-    for (int i = bits / 32; i < 8; ++i)
-      if (x[i] != 0) return k;
-  }
-}
-static_assert(max_exact_pow10(64) == kPow5WordExp, "5^27 < 2^64 < 5^28");
-
-// Whether the power of ten of Limbs limbs power_of_ten() gives is exact,
-// from k alone: one comparison where the flag costs a test of every limb
-// the width drops (a test checks that both agree for every k).
-template <int Limbs>
-inline bool pow10_exact_at(int32_t k) {
-  return uint32_t(k) <= uint32_t(max_exact_pow10(32 * Limbs));
 }
 
 // 10^k from the direct table where it has the power, else rebuilt.

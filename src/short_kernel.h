@@ -449,7 +449,7 @@ inline Pow10Words pow10_words(int32_t k) {
     for (int i = 0; i < 3; ++i)
       result.p[i] = uint64_t{entry.p[2 * i + 1]} << 32 | entry.p[2 * i];
     result.q = entry.q;
-    result.exact = entry.exact;
+    result.exact = pow10_exact_at<6>(k);
     return result;
   }
   truncated_pow10_words<3>(k, result.p, &result.q, &result.exact);
