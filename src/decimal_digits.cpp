@@ -40,8 +40,6 @@ using EngineWords = Limb32;
 // ones, so 18 known digits or more decide the rounding and a random value
 // is left undecided about 10^-18 of the time.
 inline constexpr int kCutExtraChunks = 6;
-// No integer has more digits (kMaxIntDigits): nothing to cut.
-inline constexpr uint64_t kCutMaxCount = 4933;
 #endif
 
 RoundedDigits exact_round_digits(uint64_t m, int32_t e2, uint64_t count,
@@ -51,7 +49,9 @@ RoundedDigits exact_round_digits(uint64_t m, int32_t e2, uint64_t count,
 #else
   // In 32 bits: a 64-bit division is a library call on i386.
   int width = 0;
-  if (e2 >= DigitSource<Limb32>::kPowerMinE2 && count <= kCutMaxCount)
+  // Past kMaxIntDigits no integer has digits to cut.
+  if (e2 >= DigitSource<Limb32>::kPowerMinE2 &&
+      count <= uint64_t{kMaxIntDigits})
     width = int(uint32_t(count) / kChunkDigits) + kCutExtraChunks;
   // A cut integer left undecided is done again whole (width 0).
   RoundedDigits res;

@@ -639,7 +639,8 @@ int squares_cost(int32_t k, int w, int s) {
 
 }  // namespace
 
-// F_lo where the short tables have the power, on 64-bit words: the entry
+// F_lo where the short tables have the power (the product on 64-bit words,
+// or 32-bit limbs on i386, below): the entry
 // E = p 2^q (5^(128 a) or 5^-(128 a)) times X = m 5^b, X exact, in one
 // product, which leaves out a rounding of the power on its own,
 // its normalisation and the second product by m.  Writes words = (L +
