@@ -10,8 +10,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "digit_engine.h"
-#include "ldbl_bits.h"
+#include "ldbl_format.h"
 #include "rounding_mode.h"
 
 namespace qefgcvt_detail {
@@ -49,28 +48,9 @@ inline int write_zeros(uint64_t want, uint64_t room, char *buf) {
 // The caller's rounding control, read first thing: the control word comes
 // through memory from an x87 store, which the load after it waits for, and
 // early in the call that wait overlaps the classification and the checks
-// instead of holding up the digits (on x86_64 read late it cost about a
-// fifth of an everyday conversion).
+// instead of holding up the digits.
 [[gnu::always_inline]] inline unsigned entry_rounding_control() {
   return x87_rounding_control();
-}
-
-// `n` >= 1 significant digits of a finite non-zero value; returns decpt.
-// `rc` is the rounding control (entry_rounding_control()), `dexp` the
-// value's decimal exponent if known, `guess` guess_decimal_exponent(v.e2)
-// if the caller has it.  Inline: out of line it took the value through
-// memory.  Without InlineKernel the short kernel is called, not inlined (for
-// a caller that has inlined it on its everyday path already).
-template <bool InlineKernel = true>
-[[gnu::always_inline]] inline int write_significant(
-    const LdblValue &v, uint64_t n, char *buf, unsigned rc,
-    int32_t dexp = kExponentUnknown, int32_t guess = kExponentUnknown) {
-  const MagRound dir = magnitude_rounding(rc, v.negative);
-  const RoundedDigits r =
-      InlineKernel ? round_significant(v.m, v.e2, n, dir, buf, dexp, guess)
-                   : round_digits(v.m, v.e2, n, dir, buf, dexp);
-  buf[n] = '\0';
-  return r.decimal_exponent + (r.carry ? 1 : 0);
 }
 
 }  // namespace qefgcvt_detail

@@ -1,65 +1,63 @@
-// The digit engine's entry points: the fast path where it is quickest, then
-// the wide path or the exact engine, which decide whatever it leaves.
+// The digit engine's ladder: each rung decides what it can and hands the
+// rest to the next (round_digits() in digit_engine.cpp).
+//   1. fast: the significand times a truncated power of ten, up to
+//      kFastMaxDigits digits (fast_digits.h; the short kernel inline
+//      here on the everyday path where the ABI multiplies words);
+//   2. deep: the 192-bit power again with a 128-bit fraction window;
+//   3. wide: a fraction of the width the digit count needs, tried with
+//      more guard bits while that stays cheaper (wide_digits.h);
+//   4. exact: the exact engine, which decides every value
+//      (exact_engine.h).
+// round_digits() is the ladder for a count of significant digits, and
+// round_significant() the same with its first rung inline;
+// round_at_place() is the ladder for a count of places.
 #ifndef QEFGCVT_SRC_DIGIT_ENGINE_H
 #define QEFGCVT_SRC_DIGIT_ENGINE_H
 
 #include <stdint.h>
 
-#include "decimal_digits.h"
+#include "decimal_exponent.h"
+#include "digits.h"
 #include "fast_digits.h"
-#include "rounding_mode.h"
+#include "fast_widths.h"
+#include "pow10_table.h"
 #include "short_kernel.h"
+#include "word_arith.h"
 
 namespace qefgcvt_detail {
 
-// m * 2^e2 (m != 0) with m in [2^63, 2^64).  Normal values have it so
-// already: the bit scan and shifts only for subnormals, off the everyday
-// path.
-struct NormalisedValue {
-  uint64_t m;
-  int32_t e2;
-};
-[[gnu::always_inline]] inline NormalisedValue normalise(uint64_t m,
-                                                        int32_t e2) {
-  if (int64_t(m) < 0) [[likely]]
-    return {m, e2};
-  const int lead_zeros = __builtin_clzll(m);
-  return {m << lead_zeros, e2 - lead_zeros};
-}
-
-// floor(log10(m * 2^e2)) + 1 for m != 0 and e2 in the long double range:
-// the position of the leading digit, as in 0.d1d2... * 10^result.
-// Inline: a call cost i386 a quarter of it.
-[[gnu::always_inline]] inline int32_t decimal_exponent(uint64_t m,
-                                                       int32_t e2) {
-  const int lead_zeros = __builtin_clzll(m);
-  const int32_t fast =
-      fast_decimal_exponent_normalised(m << lead_zeros, e2 - lead_zeros);
-  return fast != kExponentUnknown ? fast : exact_decimal_exponent(m, e2);
-}
-
 // Writes `count` significant digits of m * 2^e2 (m != 0) to out, no NUL,
 // starting at the leading digit and rounded once at that position in
-// direction `dir`. With count 0 nothing is written and carry tells whether
-// the value rounds up to 10^decimal_exponent. Digits past the end of the
-// exact expansion are zeros (count may be as large as the caller's buffer).
-// `dexp` is decimal_exponent(m, e2) when the caller knows it already.
-inline RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
-                                  MagRound dir, char *out,
-                                  int32_t dexp = kExponentUnknown) {
+// direction `dir`: the whole ladder, out of line (digit_engine.cpp).  With
+// count 0 nothing is written and carry tells whether the value rounds up
+// to 10^exponent.  Digits past the end of the exact expansion are zeros
+// (count may be as large as the caller's buffer).  `dexp` is
+// decimal_exponent(m, e2) when the caller knows it already.
+RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
+                           MagRound dir, char *out,
+                           int32_t dexp = kExponentUnknown);
+
+// round_digits() with the fast path's first try called straight away, for
+// the callers that do not inline a kernel of their own: one call less on
+// the way to the kernel.
+inline RoundedDigits round_digits_fast_first(uint64_t m, int32_t e2,
+                                             uint64_t count, MagRound dir,
+                                             char *out, int32_t dexp) {
   RoundedDigits result;
-  // Written as the fast path's failure, which keeps it the straight line.
-  if (count == 0 || count > uint64_t{kFastMaxDigits} ||
-      !fast_round_digits(m, e2, int(count), dir, out, &result, dexp))
-    result = round_digits_beyond_fast(m, e2, count, dir, out, dexp);
-  return result;
+  if (count - 1 < uint64_t{kFastMaxDigits} &&
+      fast_round_digits(m, e2, int(count), dir, out, &result, dexp))
+      [[likely]]
+    return result;
+  return round_digits(m, e2, count, dir, out, dexp);
 }
 
-// round_digits() for count >= 1, as the entry points call it: on x86_64
-// with the short kernel inline up to kShortDigits digits, which saves the
-// call and a result passed through memory on the everyday path.  (qgcvt
-// keeps the plain call: it has five of them.)  `guess`, if known, is
-// guess_decimal_exponent(e2), used for a normal value.
+// round_digits() for count >= 1 with its first rung inline, as the entry
+// points call it on their everyday path: where the ABI multiplies words,
+// the short kernel up to kShortDigits digits, which saves the calls and a
+// result passed through memory; elsewhere the fast path's call.  `guess`,
+// if known, is exponent_guess_from_e2(e2), used for a normal value.  What
+// the first rung leaves goes to round_digits(), which tries it again
+// (rarely: a value that close to a boundary, or a guess one short).
 [[gnu::always_inline]] inline RoundedDigits round_significant(
     uint64_t m, int32_t e2, uint64_t count, MagRound dir, char *out,
     int32_t dexp = kExponentUnknown, int32_t guess = kExponentUnknown) {
@@ -75,19 +73,97 @@ inline RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
       if (short_kernel(n.m, n.e2, int(count), dir, out, &result, dexp, 0,
                        guess, &corrected)) [[likely]]
         return result;
-      if (corrected != kExponentUnknown) {  // the guess was one short
-        dexp = corrected;
-        if (!fast_round_digits(n.m, n.e2, int(count), dir, out, &result,
-                               dexp))
-          result = round_digits_beyond_fast(m, e2, count, dir, out, dexp);
-        return result;
-      }
-      if (!deep_round_digits(n.m, n.e2, int(count), dir, out, &result, dexp))
-        result = round_digits_beyond_fast(m, e2, count, dir, out, dexp);
-      return result;
+      // A guess one short is finished out of line, the exponent now known.
+      return round_digits(m, e2, count, dir, out,
+                          corrected != kExponentUnknown ? corrected : dexp);
     }
   }
-  return round_digits(m, e2, count, dir, out, dexp);
+  return round_digits_fast_first(m, e2, count, dir, out, dexp);
+}
+
+// R = m * 2^e2 * 10^places rounded to an integer in direction `dir`
+// (m != 0), as much of it as fits `room` digits: R's digits when it has
+// at least one and no more than `room` (a carry to 10^n gives n + 1),
+// else the value rounded once to `room` significant digits.  With room 0
+// nothing is written and decpt is the value's.
+struct PlacedDigits {
+  int64_t length;    // R's digit count: 0 for R = 0, at most 2^31 + 4933
+  uint64_t written;  // digits written to out, no NUL: min(length, room)
+  int32_t decpt;     // the decimal point's position in what is written
+};
+
+// round_at_place() past the fixed-place kernels: the decimal exponent
+// first, then the digits of R (or of the value, to the room) from
+// round_digits().
+[[gnu::always_inline]] inline PlacedDigits round_at_place_beyond_fast(uint64_t m, int32_t e2,
+                                               int32_t places, MagRound dir,
+                                               char *out, uint64_t room) {
+  const int32_t dexp = decimal_exponent(m, e2);
+  const int64_t count = int64_t{dexp} + places;  // digits of R, if no carry
+  if (count <= 0) {
+    // m * 2^e2 * 10^places < 1: R is 0 or, rounding up, 1.
+    bool one;
+    if (count < 0) {  // below 0.1: only rounding away reaches 1
+      one = dir == MagRound::away;
+    } else {
+      one = round_digits(m, e2, 0, dir, out).carry;
+    }
+    if (!one) return {0, 0, 1};
+    if (room != 0) out[0] = '1';
+    return {1, room != 0 ? 1u : 0u, 1 - places};
+  }
+  if (room == 0) return {count, 0, dexp};
+  const bool fits = uint64_t(count) <= room;
+  const uint64_t n = fits ? uint64_t(count) : room;
+  const RoundedDigits r = round_digits_fast_first(m, e2, n, dir, out, dexp);
+  if (!r.carry) return {count, n, dexp};
+  // A carry made R = 10^count: one more digit, if it fits.
+  if (!fits || uint64_t(count) == room) return {count + 1, n, dexp + 1};
+  out[count] = '0';
+  return {count + 1, n + 1, dexp + 1};
+}
+
+// The ladder for a count of places: first the short kernel (or the limb
+// kernel) with the last digit's place fixed, which needs no exponent found
+// first (R has the guessed count of digits or one more, at the same power
+// of ten), then round_at_place_beyond_fast().  `places` >= 1 - INT_MAX.
+[[gnu::always_inline]] inline PlacedDigits round_at_place(
+    uint64_t m, int32_t e2, int32_t places, MagRound dir, char *out,
+    uint64_t room) {
+  // (Where the ABI has no wide multiply, for normal values only: a
+  // subnormal's double-word shift would not fit its code.)
+  NormalisedValue n{m, e2};
+  int32_t guess = kExponentUnknown;
+  if constexpr (kWideMultiply) {
+    n = normalise(m, e2);
+    guess = exponent_guess_from_e2(n.e2);
+  } else if (int64_t(m) < 0) {
+    guess = exponent_guess_from_bits(n.m, n.e2);
+  }
+  // guess + places in [1, kShortDigits], and with a digit more within the
+  // room, in 32 bits (which i386 does in fewer instructions): within
+  // +-(2^31 + 4951) it cannot wrap onto that range.
+  const uint32_t guessed_count = uint32_t(guess) + uint32_t(places);
+  if (guess != kExponentUnknown &&
+      guessed_count - 1 < uint32_t{kShortDigits} && guessed_count < room) {
+    RoundedDigits r;
+    const bool decided =
+        kWideMultiply
+            ? short_kernel<true>(n.m, n.e2, int(guessed_count), dir, out, &r,
+                                 guess, places)
+            : fast_round_digits(n.m, n.e2, int(guessed_count), dir, out, &r,
+                                guess, places);
+    if (decided) [[likely]] {
+      const int32_t length = r.exponent + places;
+      if (!r.carry) return {length, uint64_t(length), r.exponent};
+      // R = 10^length: one more digit, if it fits.
+      if (uint64_t(length) == room)
+        return {length + 1, uint64_t(length), r.exponent + 1};
+      out[length] = '0';
+      return {length + 1, uint64_t(length) + 1, r.exponent + 1};
+    }
+  }
+  return round_at_place_beyond_fast(m, e2, places, dir, out, room);
 }
 
 }  // namespace qefgcvt_detail

@@ -12,6 +12,8 @@
 #include <string.h>
 
 #include "cvt_common.h"
+#include "decimal_exponent.h"
+#include "digit_engine.h"
 
 namespace qefgcvt_detail {
 namespace {
@@ -214,7 +216,7 @@ void write_exact(char *out, const LdblValue &v, uint32_t count, int32_t dexp,
       v.m, v.e2, precision, current_magnitude_rounding(v.negative), digits);
   uint32_t count = precision;
   while (count > 1 && digits[count - 1] == '0') --count;
-  const int32_t x = r.decimal_exponent + (r.carry ? 1 : 0) - 1;
+  const int32_t x = r.exponent + (r.carry ? 1 : 0) - 1;
   write_from_digits(out, digits, count, x, precision);
 }
 

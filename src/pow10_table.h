@@ -16,7 +16,6 @@ inline constexpr int kPow10Bits = 32 * kPow10Limbs;
 struct Pow10Entry {
   uint32_t p[kPow10Limbs];
   int16_t q;
-  bool exact;  // p * 2^q is the power itself
 };
 
 // The fast path asks for 10^k with k = n - d, n the digit count (1..40) and
@@ -51,7 +50,6 @@ inline constexpr int kShortPow10Count =
 struct ShortPow10Entry {
   uint32_t p[kShortPow10Limbs];
   int16_t q;
-  bool exact;
 };
 
 extern const ShortPow10Entry kShortPow10Table[kShortPow10Count];

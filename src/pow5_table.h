@@ -19,15 +19,6 @@ inline constexpr int kPow5TableMaxExp = (1 << kPow5TableCount) - 1;
 // 32-bit limbs, least significant first, top limb non-zero.  5^(2^12) has
 // 9511 bits: 603 limbs (2412 bytes) in all.
 inline constexpr int kPow5TableTotalLimbs = 603;
-// The exact engine scales values below one by its top entries on both
-// ABIs.  The wide path builds 5^k from the entries' products only on
-// x86_64, where that beats squaring for sparse exponents; on i386 it
-// squares alone, which keeps its code within the 56 KB of code and tables.
-#if defined(__SIZEOF_INT128__)
-#define QEFGCVT_POW5_PRODUCTS 1
-#else
-#define QEFGCVT_POW5_PRODUCTS 0
-#endif
 extern const uint16_t kPow5TableOffset[kPow5TableCount + 1];
 extern const uint32_t kPow5TableLimbs[kPow5TableTotalLimbs];
 

@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include "cvt_common.h"
+#include "decimal_exponent.h"
+#include "digit_engine.h"
 #include "qefgcvt.h"
 
 extern "C" QEFGCVT_API int qecvt_r(long double value, int ndigit, int *decpt,
@@ -13,10 +15,11 @@ extern "C" QEFGCVT_API int qecvt_r(long double value, int ndigit, int *decpt,
   const unsigned rc = entry_rounding_control();
   if (bad_arguments(decpt, sign, buf, len)) return kNoFit;
   const LdblValue v = classify_ldbl(&value);
-  // A normal value's exponent guess for the short kernel (x86_64), from the
-  // exponent field alone: taken here, it let the power's load start earlier.
+  // A normal value's exponent guess for the short kernel, from the
+  // exponent field alone: taken here, it lets the power's load start
+  // earlier.
   const int32_t guess =
-      kWideMultiply ? guess_decimal_exponent(v.e2) : kExponentUnknown;
+      kWideMultiply ? exponent_guess_from_e2(v.e2) : kExponentUnknown;
   *sign = v.negative ? 1 : 0;
   if (v.kind == LdblKind::inf || v.kind == LdblKind::nan)
     return write_special(v.kind, decpt, buf, len);
@@ -40,7 +43,11 @@ extern "C" QEFGCVT_API int qecvt_r(long double value, int ndigit, int *decpt,
   }
   // Rounded once at the position that fits; a carry keeps the count
   // ("10" for 9.99 with two digits) and moves the point.
-  *decpt = write_significant(v, want < room ? want : room, buf, rc,
-                             kExponentUnknown, guess);
+  const uint64_t n = want < room ? want : room;
+  const RoundedDigits r =
+      round_significant(v.m, v.e2, n, magnitude_rounding(rc, v.negative), buf,
+                        kExponentUnknown, guess);
+  buf[n] = '\0';
+  *decpt = r.exponent + (r.carry ? 1 : 0);
   return want <= room ? kOk : kNoFit;
 }

@@ -5,7 +5,6 @@
 
 #include <float.h>
 
-#include "fcvt_at.h"
 #include "general_format.h"
 
 // Each result buffer is LDBL_MAX_10_EXP + LDBL_DIG bytes: the 4933 integer
@@ -27,7 +26,7 @@ QEFGCVT_API char *qecvt(long double value, int ndigit, int *decpt,
 QEFGCVT_API char *qfcvt(long double value, int ndigit, int *decpt,
                         int *sign) noexcept {
   static char buf[QEFGCVT_BUFFER_SIZE];
-  (void)qefgcvt_fcvt_at(&value, ndigit, decpt, sign, buf, sizeof buf);
+  (void)qfcvt_r(value, ndigit, decpt, sign, buf, sizeof buf);
   return buf;
 }
 

@@ -7,10 +7,9 @@
 
 #include <stdint.h>
 
-namespace qefgcvt_detail {
+#include "digits.h"
 
-// How the magnitude of a value is rounded once the sign is known.
-enum class MagRound : uint8_t { nearest_even, away, toward_zero };
+namespace qefgcvt_detail {
 
 // Rounding control, control word bits 10..11.
 inline constexpr unsigned kX87RcShift = 10;

@@ -31,9 +31,12 @@
 
 #include <string.h>
 
-#include "bignum.h"
-#include "fast_digits.h"  // kPow5
+#include "decimal_division.h"
+#include "digit_writers.h"
+#include "pow5_builder.h"
 #include "pow5_table.h"
+#include "small_powers.h"
+#include "word_arith.h"
 
 namespace qefgcvt_detail {
 
@@ -47,14 +50,6 @@ constexpr int kChunkErrorBits = 30;
 // error (2t * 2^-32 of a unit, see above) negligible.
 constexpr int kPowerExtraLimbs = 2;
 constexpr int kMaxPowerLimbs = kWideMaxLimbs + kPowerExtraLimbs;
-// Limbs computed below those a truncated product keeps: with three, the
-// carries lost from the rest are far below the truncation's own error.
-constexpr int kShortProductGuard = 3;
-// pow5_truncated starts from 5^e exactly, e the top three bits of the
-// exponent (5^7 < 2^32, one limb), and takes the other bits one at a time.
-constexpr int kPow5SeedBits = 3;
-constexpr int kPow5Steps = kPow5MaxBits - kPow5SeedBits;
-
 uint64_t chunks_for(uint64_t count) { return count / kChunkDigits + 1; }
 
 #if !QEFGCVT_WIDE_MULTIPLY
@@ -74,134 +69,6 @@ void multiply(const uint32_t *a, int na, const uint32_t *b, int nb,
   }
 }
 #endif
-
-#if QEFGCVT_WIDE_MULTIPLY
-inline uint64_t load_word(const uint32_t *x) {
-  uint64_t w;
-  memcpy(&w, x, sizeof w);
-  return w;
-}
-inline void store_word(uint32_t *x, uint64_t w) { memcpy(x, &w, sizeof w); }
-// 64-bit word i of x shifted up by `pad` (0 or 1) zero limbs.
-inline uint64_t word_at(const uint32_t *x, int pad, int i) {
-  return i == 0 && pad != 0 ? uint64_t{x[0]} << 32
-                            : load_word(x + 2 * i - pad);
-}
-
-// The columns from limb `low` up of a * b, without the carries from the
-// columns below, on 64-bit words, a and b each shifted up by a zero limb
-// when of odd length; returns that shift in limbs: out[shift + t] is limb t
-// of a * b for t >= low.  The words start one below `low`, so the columns
-// left out hold less than min(na, nb) 2^(32 (low + 1)) 2^32 / (2^32 - 1)
-// in all, which the caller bounds.  out holds na + nb + 2 limbs.
-int multiply_top_words(const uint32_t *a, int na, const uint32_t *b, int nb,
-                       int low, uint32_t *out) {
-  const int pa = na & 1, pb = nb & 1;
-  const int wa = (na + pa) / 2, wb = (nb + pb) / 2;
-  int lw = (low + pa + pb) / 2 - 1;
-  if (lw < 0) lw = 0;
-  for (int t = lw; t < wa + wb; ++t) store_word(out + 2 * t, 0);
-  for (int i = 0; i < wa; ++i) {
-    const uint64_t ai = word_at(a, pa, i);
-    const int j0 = lw > i ? lw - i : 0;
-    uint64_t carry = 0;
-    for (int j = j0; j < wb; ++j) {
-      const U128 t = mul_64x64(ai, word_at(b, pb, j));
-      const uint64_t o = load_word(out + 2 * (i + j));
-      uint64_t lo = t.lo + o;
-      uint64_t hi = t.hi + (lo < o ? 1 : 0);
-      lo += carry;
-      hi += lo < carry ? 1 : 0;
-      store_word(out + 2 * (i + j), lo);
-      carry = hi;
-    }
-    if (i + wb >= lw) store_word(out + 2 * (i + wb), carry);
-  }
-  return pa + pb;
-}
-#endif
-
-// The power is built on the widest words the ABI multiplies: 64 bits on
-// x86_64, 32 on i386.
-#if QEFGCVT_WIDE_MULTIPLY
-using PowerWord = uint64_t;
-inline void mul_words(uint64_t a, uint64_t b, uint64_t *lo, uint64_t *hi) {
-  const U128 t = mul_64x64(a, b);
-  *lo = t.lo;
-  *hi = t.hi;
-}
-#else
-using PowerWord = uint32_t;
-inline void mul_words(uint32_t a, uint32_t b, uint32_t *lo, uint32_t *hi) {
-  const uint64_t t = uint64_t{a} * b;
-  *lo = uint32_t(t);
-  *hi = uint32_t(t >> 32);
-}
-#endif
-constexpr int kPowerWordBits = 8 * int(sizeof(PowerWord));
-// The power's words may be read as little-endian 32-bit limbs.
-using PowerWords [[gnu::may_alias]] = PowerWord;
-
-// out[low .. 2n) = the columns from `low` up of a^2 (low >= 0), without the
-// carries from the columns below; the words below `low` are left as they
-// were.  Each cross product a_i a_j, i < j, is formed once and the sum
-// doubled, then the squares a_i^2 added: half the products of a general
-// multiply.  The terms left out, those of columns below `low`, hold less
-// than n * 2^(B (low + 1)) * 2^B / (2^B - 1) in all (B bits a word: at most
-// n terms below 2^2B each per column), which the caller bounds.
-void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
-  for (int c = low; c < 2 * n; ++c) out[c] = 0;
-  for (int i = 0; i + 1 < n; ++i) {
-    int j = low - i > i + 1 ? low - i : i + 1;
-    if (j >= n) continue;
-    const PowerWord ai = a[i];
-    PowerWord carry = 0;
-#if !QEFGCVT_WIDE_MULTIPLY
-    // On 32-bit limbs as one 64-bit sum, (2^32 - 1)^2 + 2 (2^32 - 1) <
-    // 2^64: the compiler keeps its carries in registers, where the form
-    // below passed the high half through the stack on the chain of adds
-    // (6% less time far below one at 1000 digits, for 11% more
-    // instructions in the power).  Unrolled, 4% fewer instructions.
-#pragma GCC unroll 2
-    for (; j < n; ++j) {
-      const uint64_t t = uint64_t{ai} * a[j] + out[i + j] + carry;
-      out[i + j] = uint32_t(t);
-      carry = uint32_t(t >> 32);
-    }
-#else
-    for (; j < n; ++j) {
-      PowerWord lo, hi;
-      mul_words(ai, a[j], &lo, &hi);
-      lo += carry;
-      hi += lo < carry ? 1 : 0;
-      const PowerWord o = out[i + j];
-      lo += o;
-      hi += lo < o ? 1 : 0;
-      out[i + j] = lo;
-      carry = hi;
-    }
-#endif
-    out[i + n] = carry;  // no earlier row reaches column i + n
-  }
-  // 2 (cross sum) + squares; the bit from column low - 1 is left out.
-  PowerWord prev = 0, carry = 0;
-  const auto add = [&](int c, PowerWord square_part) {
-    const PowerWord x = out[c];
-    PowerWord t = PowerWord(x << 1) | (prev >> (kPowerWordBits - 1));
-    prev = x;
-    t += carry;
-    carry = t < carry ? 1 : 0;
-    t += square_part;
-    carry += t < square_part ? 1 : 0;
-    out[c] = t;
-  };
-  for (int i = low / 2; i < n; ++i) {
-    PowerWord lo, hi;
-    mul_words(a[i], a[i], &lo, &hi);
-    if (2 * i >= low) add(2 * i, lo);
-    add(2 * i + 1, hi);
-  }
-}
 
 // Bits [pos, pos + 32) of x[0 .. n), zeros outside.
 uint32_t bits32(const uint32_t *x, int n, int32_t pos) {
@@ -453,7 +320,7 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
     put_chunk(last, chunk);
     memcpy(out + kChunkDigits * (n - 1), last, size_t(keep));
   }
-  result->decimal_exponent = dexp;
+  result->exponent = dexp;
   result->carry = round_up && increment_digits(out, count);
   return true;
 }
@@ -467,177 +334,6 @@ int wide_fraction_limbs(uint64_t count, int guard_bits) {
   if (bits > uint64_t{32} * kWideMaxLimbs) return 0;
   return int((bits + 31) / 32);
 }
-
-namespace {
-
-// p[0 .. n) * 2^q as `limbs` limbs with the top bit set: the top ones, cut
-// if there are more, zeros below if fewer; returns the new exponent.  The
-// cut loses under 2^(1 - 32 limbs) of the value.  In place: upward when
-// moving down, downward when moving up.
-int32_t normalise_power(uint32_t *p, int n, int limbs, int32_t q) {
-  int n32 = n;
-  if (p[n32 - 1] == 0) --n32;
-  const int shift = __builtin_clz(p[n32 - 1]);
-  const int off = n32 - limbs;
-  const auto limb = [&](int i) {
-    const int src = i + off;
-    const uint64_t hi = src >= 0 ? p[src] : 0;
-    const uint64_t lo = src >= 1 ? p[src - 1] : 0;
-    return uint32_t((((hi << 32) | lo) << shift) >> 32);
-  };
-  if (off > 0) {
-    for (int i = 0; i < limbs; ++i) p[i] = limb(i);
-  } else {
-    for (int i = limbs - 1; i >= 0; --i) p[i] = limb(i);
-  }
-  return q + 32 * off - shift;
-}
-
-#if QEFGCVT_POW5_PRODUCTS
-// 5^k as the product of the table's 5^(2^i) for the set bits of k, right
-// to left: cheaper than squaring when k has few set bits.  Each of the at
-// most 13 products is cut to its top limbs and computed only near them,
-// its factor read truncated too: t <= 26 cuts in all, each a relative loss
-// under u = 2^(32 - 32 limbs) (the carries lost add under 2^-22 u), so
-// 5^k < p 2^q (1 + 2t (1 + 2^-22) u), within kPow5ErrorFactor u.
-int32_t pow5_by_products(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
-  // acc * 2^q, acc in p[0 .. n); each step multiplies by 5^(2^i), both the
-  // factor and the product cut to their top `limbs` limbs (a relative loss
-  // below 2^(32 - 32 limbs) each, as their top limb is non-zero).
-  p[0] = 1;
-  int n = 1;
-  int32_t q = 0;
-  for (int i = 0; i < kPow5TableCount; ++i) {
-    if ((k >> i & 1) == 0) continue;
-    const uint32_t *f = kPow5TableLimbs + kPow5TableOffset[i];
-    int nf = kPow5TableOffset[i + 1] - kPow5TableOffset[i];
-    if (nf > limbs) {
-      f += nf - limbs;
-      q += 32 * (nf - limbs);
-      nf = limbs;
-    }
-    // Only the columns that reach the kept limbs, and kShortProductGuard
-    // below them: the carries lost from lower ones weigh under 2 min(n, nf)
-    // 2^(32 (3 - limbs - guard)) of the product, below 2^-22 u.
-    const int low = n + nf - limbs - kShortProductGuard;
-    const uint32_t *product =
-        scratch + multiply_top_words(p, n, f, nf, low > 0 ? low : 0, scratch);
-    int np = n + nf;
-    if (product[np - 1] == 0) --np;
-    const int drop = np > limbs ? np - limbs : 0;
-    n = np - drop;
-    q += 32 * drop;
-    memcpy(p, product + drop, sizeof(uint32_t) * size_t(n));
-  }
-  return normalise_power(p, n, limbs, q);
-}
-
-#endif
-
-int32_t pow5_by_squares(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
-  // Left to right: 5^e exactly for e the top three bits of k, then each
-  // lower bit takes e to 2e + bit, a truncated square and, for a set bit, a
-  // multiply by 5.  The numbers are exact and short until they outgrow the
-  // width: only the last squarings are full, each needing the top half of
-  // the columns.
-  //
-  // acc * 2^q = 5^e (1 - eps), acc in x[0 .. n) of B-bit words, n <= w,
-  // top word non-zero, w = floor(limbs / 2) + 1 words of 64 bits or limbs
-  // words of 32: B (w - 1) >= 32 (limbs - 1) either way.  A cut to the top
-  // w words loses under a unit of the lowest kept word, below
-  // u = 2^(32 - 32 limbs) of the value; a short square also loses the terms
-  // of the columns it leaves out, under 2^-21 u (below).  So a square takes
-  // eps to at most 2 eps + (1 + 2^-21) u ((1 - eps)^2 (1 - d) >= 1 - 2 eps
-  // - d) and a multiply by 5 adds u: with at most kPow5Steps = 10 bits below
-  // the top three (k < 2^13), eps < 2 (1 + 2^-21) u (2^10 - 1) < 2^11 u.
-  // The last cut, to `limbs` limbs with the top bit set, loses under
-  // 2^-31 u: 5^k < p 2^q / (1 - 2047 u) < p 2^q (1 + 2^11 u), u <= 2^-32;
-  // kPow5ErrorFactor leaves a factor of two.
-  static_assert(kPow5MaxBits - kPow5SeedBits <= kPow5Steps &&
-                    (uint64_t{1} << (kPow5Steps + 2)) <= kPow5ErrorFactor,
-                "the bound above");
-  PowerWords *x = reinterpret_cast<PowerWords *>(p);
-  PowerWords *sq = reinterpret_cast<PowerWords *>(scratch);
-  const int w = kWideMultiply ? limbs / 2 + 1 : limbs;
-  int s = k > 0 ? bit_length32(uint32_t(k)) - kPow5SeedBits : 0;
-  if (s < 0) s = 0;
-  uint32_t seed = 1;
-  for (int32_t e = k >> s; e > 0; --e) seed *= 5;  // 5^7 < 2^32
-  x[0] = seed;
-  int n = 1;
-  int32_t q = 0;
-  for (int i = s - 1; i >= 0; --i) {
-    // Only the columns that reach the kept words, and kShortProductGuard
-    // below them: the terms left out weigh under n 2^(B (low + 1)) (1 +
-    // 2^-31), the kept square at least 2^(B (low + w + 1)), so under
-    // n 2^-Bw (1 + 2^-31) < 2^-22 u of it (n <= 258 < 2^9, Bw >= 32 limbs).
-    const int low = 2 * n - w - kShortProductGuard;
-    square_top(x, n, low > 0 ? low : 0, sq);
-    int np = 2 * n;
-    if (sq[np - 1] == 0) --np;
-    const int drop = np > w ? np - w : 0;
-    n = np - drop;
-    q = 2 * q + kPowerWordBits * drop;
-    memcpy(x, sq + drop, sizeof(PowerWord) * size_t(n));
-    if ((k >> i & 1) == 0) continue;
-    PowerWord carry = 0;
-    for (int j = 0; j < n; ++j) {
-      PowerWord lo, hi;
-      mul_words(x[j], 5, &lo, &hi);
-      lo += carry;
-      hi += lo < carry ? 1 : 0;
-      x[j] = lo;
-      carry = hi;
-    }
-    if (carry == 0) continue;
-    if (n == w) {  // cut the lowest word
-      memmove(x, x + 1, sizeof(PowerWord) * size_t(n - 1));
-      q += kPowerWordBits;
-      --n;
-    }
-    x[n++] = carry;
-  }
-  return normalise_power(p, n * (kPowerWordBits / 32), limbs, q);
-}
-
-#if QEFGCVT_POW5_PRODUCTS
-// Estimated cost of the two ways at w words, in word products plus
-// kPowerStepCost for each step's passes and calls: the cheaper one runs.
-// Either is within the bound; only the speed depends on the choice.  The
-// step cost is fitted to instruction counts over every exponent at 110
-// limbs (the width of 1000 digits).
-constexpr int kPowerStepCost = 8;
-// Words of 5^e at most w, from e log2 5 < e * 9511 / 2^12 (5^4096 has 9511
-// bits).
-int pow5_words(int32_t e, int w) {
-  const int n = ((e * 9511) >> 12) / kPowerWordBits + 1;  // e < 2^13
-  return n < w ? n : w;
-}
-int products_cost(int32_t k, int w) {
-  int n = 1, cost = 0;
-  for (int i = 0; i < kPow5TableCount; ++i) {
-    if ((k >> i & 1) == 0) continue;
-    const int nf = pow5_words(int32_t{1} << i, w);
-    const int low = n + nf - w - kShortProductGuard;
-    cost += n * nf - (low > 0 ? low * (low + 1) / 2 : 0) + kPowerStepCost;
-    n = n + nf < w ? n + nf : w;
-  }
-  return cost;
-}
-int squares_cost(int32_t k, int w, int s) {
-  int n = 1, cost = 0;
-  for (int i = s - 1; i >= 0; --i) {
-    const int low = 2 * n - w - kShortProductGuard;
-    cost += (n * (n + 1) - (low > 0 ? low * (low + 1) / 2 : 0)) / 2 +
-            kPowerStepCost;
-    n = pow5_words(k >> i, w);
-  }
-  return cost;
-}
-
-#endif
-
-}  // namespace
 
 // F_lo where the short tables have the power (the product on 64-bit words,
 // or 32-bit limbs on i386, below): the entry
@@ -671,8 +367,8 @@ bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
   uint64_t x[kMaxX];
   x[0] = m;
   int nx = 1;
-  for (; b > 0; b -= kPow5WordExp) {
-    const uint64_t factor = kPow5[b < kPow5WordExp ? b : kPow5WordExp];
+  for (; b > 0; b -= kWordPow5MaxExp) {
+    const uint64_t factor = kPow5[b < kWordPow5MaxExp ? b : kWordPow5MaxExp];
     uint64_t carry = 0;
     for (int i = 0; i < nx; ++i) {
       const U128 t = mul_64x64(x[i], factor);
@@ -713,7 +409,7 @@ bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
   }
 #else
   // On 32-bit limbs, the same words in memory (little-endian): a limb
-  // product and its two adds fit 64 bits, where a word product took four
+  // product and its two adds fit 64 bits, where a word product takes four
   // and its carries.  Leaving out the limb products below limb 2 low
   // leaves out a part of the word products below word low (limbs i, j of
   // words I, J have i + j >= 2 (I + J)), so under the bound above.
@@ -750,24 +446,12 @@ bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
   return top + 64 >= 64 * np && bits(top) == 0;
 }
 
-int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
-#if QEFGCVT_POW5_PRODUCTS
-  const int w = limbs / 2 + 1;  // as pow5_by_squares
-  int s = k > 0 ? bit_length32(uint32_t(k)) - kPow5SeedBits : 0;
-  if (s < 0) s = 0;
-  if (products_cost(k, w) <= squares_cost(k, w, s))
-    return pow5_by_products(k, limbs, p, scratch);
-#endif
-  return pow5_by_squares(k, limbs, p, scratch);
-}
-
-
 bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
                        MagRound dir, char *out, RoundedDigits *result,
                        int guard_bits) {
   const int L = wide_fraction_limbs(count, guard_bits);
   const int32_t k = dexp < 0 ? -dexp : dexp;
-  if (L == 0 || k >= int32_t{1} << kPow5MaxBits) return false;
+  if (L == 0 || k >= int32_t{1} << kPow5ExpBits) return false;
   const int Lw = L + kPowerExtraLimbs;
   alignas(uint64_t) uint32_t power[kMaxPowerLimbs + 2];
   // The power's squares (2 Lw + 4 limbs), then the product, the dividend
@@ -778,8 +462,8 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
   // Every fraction of up to 16 limbs comes from the short tables, which
   // have every power the path asks for, 5^k and 5^-k: what follows is for
   // wider ones only.
-  static_assert(kShortPow5Stride * kShortPow5Count > kWidePow5MaxExp &&
-                kShortPow5ReciprocalMaxExp >= kWidePow5MaxExp);
+  static_assert(kShortPow5Stride * kShortPow5Count > kMaxDecimalScale &&
+                kShortPow5Stride * (kShortPow5ReciprocalCount - 1) >= kMaxDecimalScale);
   if (Lw <= kShortPow5Limbs) {
 #if QEFGCVT_WIDE_MULTIPLY
     // The fraction's words in `power`, the product in `work`.
@@ -802,7 +486,7 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
 #endif
   }
   // Wider above one, on 32-bit limbs the exact engine's cut integers are
-  // the cheaper (round_digits_beyond_fast sends none here): no division.
+  // the cheaper (round_digits() sends none here): no division.
   if (!kWideMultiply && dexp > 0) return false;
   const int32_t q = pow5_truncated(k, Lw, power, work);
   const uint32_t mp[2] = {uint32_t(m), uint32_t(m >> 32)};

@@ -7,9 +7,7 @@
 
 #include <stdint.h>
 
-#include "bignum.h"
-#include "decimal_digits.h"
-#include "rounding_mode.h"
+#include "digits.h"
 
 namespace qefgcvt_detail {
 
@@ -35,20 +33,6 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
                        MagRound dir, char *out, RoundedDigits *result,
                        int guard_bits = kWideGuardBits);
 
-// 5^k for 0 <= k < 2^kPow5MaxBits as p * 2^q with p in
-// [2^(32 limbs - 1), 2^(32 limbs)), limbs >= 2, and
-// p * 2^q <= 5^k < p * 2^q * (1 + kPow5ErrorFactor * 2^(32 - 32 limbs)),
-// from the short table (up to 16 limbs), the table of 5^(2^i) or truncated
-// squaring (the bounds are argued in wide_digits.cpp).
-// The wide path asks for k up to 4951 (the smallest subnormal, 3.6e-4951,
-// times 10^4951), below 2^13.  `p` and `scratch`, 8-byte aligned, hold
-// limbs + 2 and 2 * limbs + 4 limbs.  Exposed for the test of that bound.
-inline constexpr int kWidePow5MaxExp = 4951;
-inline constexpr int kPow5MaxBits = 13;
-static_assert(kWidePow5MaxExp < 1 << kPow5MaxBits);
-inline constexpr int kPow5ErrorFactor = 4096;
-int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch);
-inline constexpr int kShortPow5ReciprocalMaxExp = 4992;
 // For L + 2 <= 16 limbs: the fraction F = m 2^e2 10^-dexp < 1 to
 // L limbs, F_lo, from one product of the short table's entry by m 5^b, in
 // (L + pad) / 2 words of F_lo 2^(32 pad) at f, pad = L & 1; F_lo falls

@@ -12,11 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "../src/decimal_division.h"
+#include "../src/decimal_exponent.h"
 #include "../src/digit_engine.h"
+#include "../src/digit_writers.h"
 #include "../src/exact_engine.h"
-#include "../src/ldbl_bits.h"
 #include "../src/fast_digits.h"
+#include "../src/fast_widths.h"
+#include "../src/ldbl_format.h"
+#include "../src/pow5_builder.h"
 #include "../src/pow5_table.h"
+#include "../src/round_window.h"
+#include "../src/short_kernel.h"
 #include "../src/wide_digits.h"
 
 namespace {
@@ -212,7 +219,7 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
       // The limb kernel's guess, where it is closest to being wrong: never
       // above the exponent, nor below that of the binade's first value.
       const int lead_zeros = __builtin_clzll(m);
-      const int32_t guess = guessed_decimal_exponent(m << lead_zeros,
+      const int32_t guess = exponent_guess_from_bits(m << lead_zeros,
                                                      e2 - lead_zeros);
       ASSERT_LE(guess, at_least ? p + 1 : p) << "m=" << m << " e2=" << e2;
       ASSERT_GE(guess, floor_log10_pow2(e2 - lead_zeros + 63) + 1)
@@ -326,7 +333,7 @@ TEST(WideDigits, EveryBinaryExponent) {
       bool carry;
       const std::string want = round_text(e, dir, &carry);
       ASSERT_EQ(std::string(out, size_t(count)), want) << "m=" << m << " e2=" << e2;
-      ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m << " e2=" << e2;
+      ASSERT_EQ(got.exponent, e.dexp) << "m=" << m << " e2=" << e2;
       ASSERT_EQ(got.carry, carry) << "m=" << m << " e2=" << e2;
     }
   }
@@ -354,7 +361,7 @@ TEST(WideDigits, SmallSubnormalSignificands) {
         bool carry;
         const std::string want = round_text(e, dir, &carry);
         ASSERT_EQ(std::string(out, size_t(count)), want) << "m=" << m;
-        ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m;
+        ASSERT_EQ(got.exponent, e.dexp) << "m=" << m;
         ASSERT_EQ(got.carry, carry) << "m=" << m;
       }
 }
@@ -422,7 +429,7 @@ TEST(FastDigits, NextToPowersOfTenAtEveryCount) {
             carries += got.carry ? 1 : 0;
             ASSERT_EQ(std::string(out, size_t(count)), want)
                 << "m=" << m << " e2=" << e2 << " count=" << count;
-            ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m << " e2=" << e2;
+            ASSERT_EQ(got.exponent, e.dexp) << "m=" << m << " e2=" << e2;
             ASSERT_EQ(got.carry, carry) << "m=" << m << " e2=" << e2;
           }
         }
@@ -446,8 +453,8 @@ TEST(FastDigits, FixedPlacesNextToPowersOfTen) {
     int32_t e2;
     const uint64_t m0 = significand_at_pow10(p, &e2);
     for (const uint64_t m : {m0 - 1, m0, m0 + 1}) {
-      const int32_t guess = kWideMultiply ? guess_decimal_exponent(e2)
-                                          : guessed_decimal_exponent(m, e2);
+      const int32_t guess = kWideMultiply ? exponent_guess_from_e2(e2)
+                                          : exponent_guess_from_bits(m, e2);
       for (int guessed = 1; guessed <= kShortDigits; ++guessed) {
         const int32_t places = guessed - guess;
         for (const MagRound dir : {MagRound::nearest_even, MagRound::away,
@@ -461,12 +468,12 @@ TEST(FastDigits, FixedPlacesNextToPowersOfTen) {
                                       places);
           if (!ok) continue;
           ++decided;
-          const int count = got.decimal_exponent + places;
+          const int count = got.exponent + places;
           one_more += count > guessed ? 1 : 0;
           const ExactDigits e = exact_digits(m, e2, count);
           bool carry;
           const std::string want = round_text(e, dir, &carry);
-          ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m << " e2=" << e2;
+          ASSERT_EQ(got.exponent, e.dexp) << "m=" << m << " e2=" << e2;
           ASSERT_EQ(std::string(out, size_t(count)), want)
               << "m=" << m << " e2=" << e2 << " places=" << places;
           ASSERT_EQ(got.carry, carry) << "m=" << m << " e2=" << e2;
@@ -500,7 +507,7 @@ void check_exact_engine(uint64_t seed) {
     const std::string want = round_text(e, dir, &carry);
     ASSERT_EQ(std::string(out, size_t(count)), want)
         << "m=" << m << " e2=" << e2 << " count=" << count;
-    ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m << " e2=" << e2;
+    ASSERT_EQ(got.exponent, e.dexp) << "m=" << m << " e2=" << e2;
     ASSERT_EQ(got.carry, carry) << "m=" << m << " e2=" << e2;
   };
   for (int32_t e2 = 0; e2 <= kLdblMaxE2; ++e2) {
@@ -640,7 +647,7 @@ void check_cut_integer_digits(uint64_t seed) {
     const ExactDigits e = exact_digits(m, e2, count);
     bool carry;
     const std::string want = round_text(e, dir, &carry);
-    ASSERT_EQ(got.decimal_exponent, e.dexp) << "m=" << m << " e2=" << e2;
+    ASSERT_EQ(got.exponent, e.dexp) << "m=" << m << " e2=" << e2;
     if (count == 0) continue;
     ASSERT_EQ(std::string(out, size_t(count)), want)
         << "m=" << m << " e2=" << e2 << " count=" << count

@@ -147,24 +147,12 @@ TEST(ExactSweep, PowersOfTenAndNeighbours) {
 TEST(ExactSweep, EncodingGrid) {
   Sweep s(0x6e1d);
   Gen &g = s.gen();
-  std::vector<Bits> values = {
-      ld80::make(false, 0, 0),        ld80::make(true, 0, 0),
-      ld80::make(false, 0x7fff, ld80::kIntBit), ld80::make(true, 0x7fff, ld80::kIntBit),
-      ld80::make(false, 0x7fff, 0xc000000000000000u), ld80::make(true, 0x7fff, 0xc000000000000000u),
-      ld80::make(false, 0x7fff, 0x8000000000000001u),  // signalling NaN
-      ld80::make(true, 0x7fff, 0),                      // pseudo-infinity
-      ld80::make(false, 0x7fff, 0x4000000000000000u),   // pseudo-NaN
-      ld80::make(false, 16383, 0x4000000000000000u),    // unnormal
-      ld80::make(true, 1, 0),                           // pseudo-zero
-      ld80::make(false, 0, 1),        ld80::make(true, 0, ld80::kIntBit - 1),
-      ld80::make(false, 0, ld80::kIntBit),              // pseudo-denormal = 2^-16382
-      ld80::make(true, 0, ~uint64_t{0}),                // largest pseudo-denormal
-      ld80::make(false, 1, ld80::kIntBit),  ld80::make(false, 0x7ffe, ~uint64_t{0}),
-      ld80::make(true, 0x7ffe, ~uint64_t{0}), ld80::make(false, 16383, ld80::kIntBit),
-      ld80::from_long_double(0.5L),   ld80::from_long_double(-9.5L),
-      ld80::from_long_double(999999.5L), ld80::from_long_double(1e-5L),
-      ld80::from_long_double(-1.0L / 3), ld80::from_long_double(123456789.0L),
-      ld80::nearest_decimal(1, 4932), ld80::nearest_decimal(1, -4950)};
+  std::vector<Bits> values = ld80::encoding_classes();
+  for (const Bits v : {ld80::from_long_double(0.5L), ld80::from_long_double(-9.5L),
+                       ld80::from_long_double(999999.5L), ld80::from_long_double(1e-5L),
+                       ld80::from_long_double(-1.0L / 3), ld80::from_long_double(123456789.0L),
+                       ld80::nearest_decimal(1, 4932), ld80::nearest_decimal(1, -4950)})
+    values.push_back(v);
   for (int i = 0; i < 6; ++i) values.push_back(g.normal());
   const int ndigits[] = {1,    2,    3,       17,      18,          19,          20,
                          21,   40,   100,     1000,    4949,        4950,        4951,

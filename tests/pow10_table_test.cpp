@@ -5,10 +5,10 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
-#include "../src/decimal_digits.h"
-#include "../src/fast_digits.h"
+#include "../src/digits.h"
+#include "../src/fast_widths.h"
+#include "../src/pow10.h"
 #include "../src/pow10_table.h"
-#include "../src/short_kernel.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ TEST(Pow10Facts, Log10OfEveryPowerOfTwo) {
 }
 
 // p * 2^q against 10^k: p must fall short, by less than `units` units.
-// Rebuilt powers (truncated_pow10) over the whole range, or those the
-// widths take (power_of_ten: the direct table's top limbs where it has
+// Rebuilt powers (rebuilt_pow10_limbs) over the whole range, or those the
+// widths take (pow10_limbs: the direct table's top limbs where it has
 // them) with `direct`.
 template <int Limbs>
 void check_rebuilt_powers(int units, bool direct = false) {
@@ -46,7 +46,7 @@ void check_rebuilt_powers(int units, bool direct = false) {
   mpz_inits(exact, approx, difference, nullptr);
   for (int k = kPow10MinExp; k <= kPow10MaxExp; ++k) {
     const TruncatedPow10<Limbs> power =
-        direct ? power_of_ten<Limbs>(k) : truncated_pow10<Limbs>(k);
+        direct ? pow10_limbs<Limbs>(k) : rebuilt_pow10_limbs<Limbs>(k);
     mpz_set_ui(approx, 0);
     for (int limb = Limbs - 1; limb >= 0; --limb) {
       mpz_mul_2exp(approx, approx, 32);
@@ -109,14 +109,11 @@ void check_rebuilt_definition(mpz_t x, mpz_t t) {
     mpz_ui_pow_ui(t, 5, unsigned(r));
     mpz_mul(x, x, t);
     const int cut = int(mpz_sizeinbase(x, 2)) - 32 * Limbs;
-    bool exact = base.exact && (cut <= 0 || mpz_scan1(x, 0) >= mp_bitcnt_t(cut));
-    for (int i = 0; i < kDropped; ++i) exact = exact && base.p[i] == 0;
     mpz_fdiv_q_2exp(x, x, mp_bitcnt_t(cut));
-    const TruncatedPow10<Limbs> got = truncated_pow10<Limbs>(k);
+    const TruncatedPow10<Limbs> got = rebuilt_pow10_limbs<Limbs>(k);
     mpz_import(t, Limbs, -1, sizeof got.p[0], 0, 0, got.p);
     ASSERT_EQ(mpz_cmp(t, x), 0) << "10^" << k << " at " << Limbs << " limbs";
     ASSERT_EQ(got.q, base.q + 32 * kDropped + r + cut) << "10^" << k;
-    ASSERT_EQ(got.exact, exact) << "10^" << k;
   }
 }
 
@@ -131,19 +128,25 @@ TEST(Pow10Facts, RebuiltPowersAreTheEntryTimesFiveToTheOffset) {
 }
 
 #if QEFGCVT_WIDE_MULTIPLY
-// The long kernel's powers in words, the direct ones included, are the
-// limb path's, bit for bit.
-TEST(Pow10Facts, PowersInWordsMatchThePowersInLimbs) {
+// The kernels' powers in words, the direct ones included, are the limb
+// path's, bit for bit.
+template <int Words>
+void check_words_match_limbs() {
   for (int k = kPow10MinExp; k <= kPow10MaxExp; ++k) {
-    const Pow10 limbs = power_of_ten<kPow10Limbs>(k);
-    const Pow10Words words = pow10_words(k);
-    for (int i = 0; i < 3; ++i) {
+    const TruncatedPow10<2 * Words> limbs = pow10_limbs<2 * Words>(k);
+    const Pow10Words<Words> words = pow10_words<Words>(k);
+    for (int i = 0; i < Words; ++i) {
       const uint64_t word = uint64_t{limbs.p[2 * i + 1]} << 32 | limbs.p[2 * i];
       ASSERT_EQ(words.p[i], word) << "10^" << k << " word " << i;
     }
     ASSERT_EQ(words.q, limbs.q) << "10^" << k;
     ASSERT_EQ(words.exact, limbs.exact) << "10^" << k;
   }
+}
+
+TEST(Pow10Facts, PowersInWordsMatchThePowersInLimbs) {
+  check_words_match_limbs<3>();
+  check_words_match_limbs<2>();
 }
 #endif
 

@@ -1,6 +1,5 @@
 #include "recording_conversions.h"
 
-#include "fcvt_at.h"
 #include "general_format.h"
 #include "qefgcvt.h"
 
@@ -38,14 +37,6 @@ extern "C" int qecvt_r(long double value, int ndigit, int *decpt, int *sign,
 extern "C" int qfcvt_r(long double value, int ndigit, int *decpt, int *sign,
                        char *buf, size_t len) noexcept {
   return record(which_conversion::fcvt_r, value, ndigit, decpt, sign, buf,
-                len);
-}
-
-// qfcvt reaches qfcvt_r's conversion with its value by address.
-extern "C" int qefgcvt_fcvt_at(const long double *value, int ndigit,
-                               int *decpt, int *sign, char *buf,
-                               size_t len) noexcept {
-  return record(which_conversion::fcvt_r, *value, ndigit, decpt, sign, buf,
                 len);
 }
 

@@ -344,6 +344,32 @@ Bits nearest_decimal(uint64_t d, int j, bool neg) {
   return make(neg, static_cast<unsigned>(ex), m);
 }
 
+std::vector<Bits> encoding_classes() {
+  return {make(false, 0, 0),
+          make(true, 0, 0),
+          make(false, kExpMask, kIntBit),
+          make(true, kExpMask, kIntBit),
+          make(false, kExpMask, 0xc000000000000000u),  // quiet NaN
+          make(true, kExpMask, 0xc000000000000001u),   // negative, payload
+          make(false, kExpMask, 0x8000000000000001u),  // signalling NaN
+          make(true, kExpMask, 0),                     // pseudo-infinity
+          make(false, kExpMask, 0x4000000000000000u),  // pseudo-NaN
+          make(false, 16383, 0x4000000000000000u),     // unnormal
+          make(true, 16383, 0x4000000000000000u),
+          make(true, 1, 0),  // pseudo-zero
+          make(false, 1, 0),
+          make(false, 0, 1),  // the smallest subnormal
+          make(true, 0, kIntBit - 1),
+          make(false, 0, kIntBit),  // pseudo-denormal, 2^-16382
+          make(false, 0, kIntBit | 1),
+          make(true, 0, ~uint64_t{0}),  // the largest pseudo-denormal
+          make(false, 1, kIntBit),      // the smallest normal
+          make(false, 1, kIntBit | 1),  // the longest exact expansion
+          make(false, 0x7ffe, ~uint64_t{0}),
+          make(true, 0x7ffe, ~uint64_t{0}),
+          make(false, 16383, kIntBit)};
+}
+
 int decimal_exponent(Bits b) {
   if (classify(b) != Class::Finite) return 1;
   Exact x;

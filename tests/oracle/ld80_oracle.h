@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ld80 {
 
@@ -52,6 +53,14 @@ Bits next_down(Bits b);
 // to infinity above the largest finite value and gives zero far below the
 // smallest subnormal.
 Bits nearest_decimal(uint64_t d, int j, bool neg = false);
+
+// One or two of every class of encoding, the edges of each range and the
+// encodings the x87 rejects: zeros, infinities, quiet, signalling and
+// negative NaNs, pseudo-infinities, pseudo-NaNs, unnormals, pseudo-zeros,
+// the smallest and largest subnormals, pseudo-denormals (the smallest, one
+// with a low bit, the largest), the smallest normal, the largest finite
+// values and the longest exact expansion.
+std::vector<Bits> encoding_classes();
 
 // floor(log10 |value|) + 1 for a finite nonzero value, 1 for zero.
 int decimal_exponent(Bits b);

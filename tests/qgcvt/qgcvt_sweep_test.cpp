@@ -254,24 +254,12 @@ TEST(QgcvtSweep, PowersOfTenAndNeighbours) {
 // Every class of encoding against every extreme precision, mode and point.
 TEST(QgcvtSweep, EncodingGrid) {
   Sweep s(0x96e1d);
-  const std::vector<Bits> values = {
-      ld80::make(false, 0, 0), ld80::make(true, 0, 0),
-      ld80::make(true, 0x7fff, ld80::kIntBit),
-      ld80::make(true, 0x7fff, 0xc000000000000001u),   // negative NaN
-      ld80::make(false, 0x7fff, 0x8000000000000001u),  // signalling NaN
-      ld80::make(true, 0x7fff, 0),                     // pseudo-infinity
-      ld80::make(false, 0x7fff, 0x4000000000000000u),  // pseudo-NaN
-      ld80::make(true, 16383, 0x4000000000000000u),    // unnormal
-      ld80::make(false, 1, 0),                         // pseudo-zero
-      ld80::make(false, 0, 1), ld80::make(true, 0, ld80::kIntBit - 1),
-      ld80::make(false, 0, ld80::kIntBit | 1),          // pseudo-denormal
-      ld80::make(true, 0, ~uint64_t{0}),                // largest pseudo-denormal
-      ld80::make(false, 1, ld80::kIntBit | 1),          // the longest expansion
-      ld80::make(false, 0x7ffe, ~uint64_t{0}),
-      ld80::from_long_double(9.5L), ld80::from_long_double(-999999.5L),
-      ld80::from_long_double(0.000099999L), ld80::from_long_double(1.0L / 3),
-      ld80::from_long_double(123456789.0L), ld80::nearest_decimal(1, -5),
-      ld80::nearest_decimal(1, 21), ld80::nearest_decimal(1, -4950)};
+  std::vector<Bits> values = ld80::encoding_classes();
+  for (const Bits v : {ld80::from_long_double(9.5L), ld80::from_long_double(-999999.5L),
+                       ld80::from_long_double(0.000099999L), ld80::from_long_double(1.0L / 3),
+                       ld80::from_long_double(123456789.0L), ld80::nearest_decimal(1, -5),
+                       ld80::nearest_decimal(1, 21), ld80::nearest_decimal(1, -4950)})
+    values.push_back(v);
   const int precisions[] = {INT_MIN, -1, 0, 1, 2, 6, 17, 18, 21, 45,
                             100, 1000, 4949, 11513, 11514, 12000};
   for (const Bits v : values)

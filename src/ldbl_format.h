@@ -1,14 +1,17 @@
-// Decoding of the x87 80-bit extended format straight from its bytes.
+// The long double format, the x87 80-bit extended one: its decoding
+// straight from the bytes, and the ranges the engine's sizes derive from.
 //
 // The value is never touched by the FPU: an arithmetic load would quieten
 // signalling NaNs and normalise odd encodings, and we must classify the
 // encoding exactly as stored.
-#ifndef QEFGCVT_SRC_LDBL_BITS_H
-#define QEFGCVT_SRC_LDBL_BITS_H
+#ifndef QEFGCVT_SRC_LDBL_FORMAT_H
+#define QEFGCVT_SRC_LDBL_FORMAT_H
 
 #include <float.h>
 #include <stdint.h>
 #include <string.h>
+
+#include "digits.h"
 
 static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384,
               "long double must be the x87 80-bit extended format");
@@ -30,6 +33,18 @@ inline constexpr int32_t kLdblMinE2 =
 // Largest finite: field 0x7FFE gives 2^(32766 - 16383 - 63).
 inline constexpr int32_t kLdblMaxE2 =
     int32_t{kLdblExpMask - 1} - int32_t{kLdblExpBias} - kLdblFracBits;
+
+// The largest finite value is below 2^(kLdblMaxE2 + 64) = 2^16384.
+inline constexpr int kMaxIntBits = kLdblMaxE2 + 64;
+// Integer digits of the largest finite value: floor(16384 log10 2) + 1.
+inline constexpr int kMaxIntDigits = floor_log10_pow2(kMaxIntBits) + 1;
+static_assert(kMaxIntDigits == 4933, "derivation");
+// The largest k by which a value is scaled, 10^k or 10^-k, to bring its
+// leading digit to the point: the smallest subnormal is 3.6e-4951.
+inline constexpr int kMaxDecimalScale = -floor_log10_pow2(kLdblMinE2);
+static_assert(kMaxDecimalScale == 4951, "derivation");
+static_assert(kLog2RangeMin < kLdblMinE2 && kLog2RangeMax > kMaxIntBits,
+              "the log estimate covers every binary exponent");
 
 enum class LdblKind : uint8_t { zero, finite, inf, nan };
 

@@ -1,19 +1,24 @@
-#include "decimal_digits.h"
+// The ladder: the fast path's two tries, the wide path with its retries,
+// then the exact engine; and the exact decimal exponent.
+#include "digit_engine.h"
 
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
-#include "bignum.h"
+#include "decimal_exponent.h"
+#include "digits.h"
 #include "exact_engine.h"
-#include "digit_engine.h"
+#include "fast_digits.h"
+#include "fast_widths.h"
+#include "ldbl_format.h"
+#include "pow5_table.h"
+#include "small_powers.h"
 #include "wide_digits.h"
+#include "word_bignum.h"
 
 namespace qefgcvt_detail {
 namespace {
-
-static_assert(kLog2RangeMin < kLdblMinE2 && kLog2RangeMax > kMaxIntBits,
-              "log estimate must cover every binary exponent");
 
 // How much the wide path's guard bits grow from one try to the next.
 inline constexpr int kWideGuardGrowth = 4;
@@ -68,57 +73,39 @@ int32_t exact_decimal_exponent(uint64_t m, int32_t e2) {
   // no digits asked for it produces only the first chunk.
   char unused;
   return exact_round_digits(m, e2, 0, MagRound::toward_zero, &unused)
-      .decimal_exponent;
+      .exponent;
 }
 
-RoundedDigits round_digits_beyond_fast(uint64_t m, int32_t e2, uint64_t count,
-                                       MagRound dir, char *out, int32_t dexp) {
+RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
+                           MagRound dir, char *out, int32_t dexp) {
   RoundedDigits res;
+  // Rungs 1 and 2: the fast path's two tries.
+  if (count - 1 < uint64_t{kFastMaxDigits}) [[likely]] {
+    if (fast_round_digits(m, e2, int(count), dir, out, &res, dexp))
+        [[likely]]
+      return res;
+    if (deep_round_digits(m, e2, int(count), dir, out, &res, dexp))
+      return res;
+  }
+  // Rung 3, the wide path, and 4, the exact engine.
   // The exact engine works on numbers of about |e2| bits, the wide path on
   // ones of 32 * limbs bits: take the smaller.  A value too close to a
   // boundary for the wide path's guard bits is tried again with four times
   // as many, while that stays the smaller: each try is undecided about 2^-G
   // of the time, so the retries cost little, and the exact engine, which
   // works through the whole number, is left the values that sit (nearly)
-  // on a boundary.
-  //
-  // Below one, on x86_64, the wide path's 64-bit words make it the cheaper
-  // before that while its short table has the power (up to 14 limbs,
-  // about 107 digits): from about 1.3 count + 200 bits of fraction.  It can
-  // only decide a value with more digits than asked for, though (a tail of
-  // zeros looks like one of nines from below): m 2^e2 = m' 5^f / 10^f, m'
-  // odd, has at least 0.69897 f > count digits once f > 1.45 count, f the
-  // fraction bits of the odd part.
-  //
-  // Past the short table, since the exact engine runs on words too, it is
-  // the cheaper further.  Instructions per value (callgrind, 64 random
-  // significands a point), ~1 where the two cost the same:
-  //   digits              100    150    300    600   1000   2000
-  //   above one, ~1 at:   500  >1000   3000   7000  12900 >16383
-  //   below one, ~1 at:  -500 <-1400  -1800  -2100  -3400  -7400
-  //   32 * limbs:         448    576   1088   2080   3456   6784
-  // so above one from 14 count - 1200 and below one from 1400 or 32 *
-  // limbs; only the first try moves.
-  //
-  // On i386 the exact engine (squaring in base 10^9, four chunks a pass)
-  // is the cheaper well past 32 * limbs bits.  Below one, instructions per
-  // value (callgrind, eight random significands a point), wide over exact:
-  //   digits              100    150    300    600   1000   1500   2000
-  //   below one, ~1 at:  -900  -1050  -1250  -2300  -3800  -4800  -5900
-  //   32 * limbs:         448    576   1088   2080   3456   5088   6784
-  // so near 3 count + 500 (from 25 to 70 digits near -800: the two are
-  // within 10% over -550 to -800 there, and the exact engine twice as
-  // cheap above -450).  Above one, up to 16 limbs with the power's two
-  // extra (107 digits), the wide path's short reciprocal table keeps the
-  // crossover near 32 * limbs (about 290 and 400 at 50 and 70 digits, where
-  // that is 256 and 320).  Past them the exact engine cuts large integers
-  // to the digits asked for (exact_round_digits_cut in decimal_digits'
-  // exact_round_digits), which leaves no room for the wide path's power,
-  // division and digit loop: thousands of instructions per value at e2
-  // 16000, wide / cut, 25 / 29 at 120 digits, 40 / 41 at 200, 62 / 55 at
-  // 300, 158 / 103 at 600, 356 / 176 at 1000.  So above one the wide path
-  // takes only what its short tables cover, and on i386 it has no
-  // division.  Only the first try moves: the retries are rare.
+  // on a boundary.  Only the first try's bound moves with the ABI, from the
+  // measured crossovers of doc/routing.md:
+  // - words (x86_64): below one, while the short table has the power (up
+  //   to about 107 digits), the wide path from about 1.3 count + 200 bits
+  //   of fraction; it can only decide a value with more digits than asked
+  //   for (a tail of zeros looks like one of nines from below): m 2^e2 =
+  //   m' 5^f / 10^f, m' odd, has at least 0.69897 f > count digits once
+  //   f > 1.45 count, f the fraction bits of the odd part.  Past the short
+  //   table, above one from 14 count - 1200 bits, below one from 1400.
+  // - limbs (i386): below one from 3 count + 500 bits; above one only what
+  //   the short tables cover, beyond which the exact engine's cut integers
+  //   are the cheaper (and the wide path has no division on limbs).
   const int32_t magnitude = e2 < 0 ? -e2 : e2;
   bool dexp_known = dexp != kExponentUnknown;
   for (int guard = kWideGuardBits;; guard *= kWideGuardGrowth) {

@@ -1,0 +1,163 @@
+// Arithmetic on numbers written in base 10^D, D the digits of a word's
+// chunk (chunks least significant first): squares, doubling and products
+// by the significand, for converting large integers without dividing them.
+#ifndef QEFGCVT_SRC_CHUNK_ARITH_H
+#define QEFGCVT_SRC_CHUNK_ARITH_H
+
+#include <stdint.h>
+
+#include "small_powers.h"
+#include "word_arith.h"
+#include "word_bignum.h"
+
+namespace qefgcvt_detail {
+
+// Number of significant digits of 0 < x < 10^D, without a loop over the
+// digits (nineteen steps would cost more than the conversion of a short
+// integer): with 2^(b-1) <= x < 2^b, t = floor(b log10 2) (1233 / 2^12
+// gives it exactly for b <= 64) and 10^(t-1) <= x < 10^(t+1), so the
+// length is t or t + 1.  A test checks every power of ten and its
+// neighbours.
+template <class L>
+int chunk_length_of(typename L::W x) {
+  const int b = L::kBits == 64 ? bit_length64(x) : bit_length32(uint32_t(x));
+  const int t = (b * 1233) >> 12;
+  static_assert(L::kChunkDigits < 20, "10^D within kPow10U64");
+  return t + int(x >= typename L::W(kPow10U64[t]));
+}
+
+// m * 2^e2 is
+// built as m * (2^(e2/2))^2 (* 2), the power by repeated squaring.  The
+// last squaring, of a number of about half the digits, costs a quarter of
+// the word products of a quadratic conversion by division, and each
+// product is a multiply-add instead of a reciprocal division.
+
+// out[0 .. 2n) = x[0 .. n)^2, n >= 1; returns the length without a zero
+// top chunk.  Column by column: column k sums x_i x_j over i + j = k,
+// the products with i < j once, doubled, plus the carry from below, in
+// three words: a sum below (n + 1) * 10^2D fits (2n <= 2 * 137 chunks of
+// 10^9 or 2 * 66 of 10^19, below 2^(2w + 6)); dividing it by 10^D takes two
+// 2-by-1 divisions since its top word is below 10^D.  `out` must not
+// overlap x.  With low > 0 only the columns from `low` up are summed, as
+// if those below were zero: out[low .. 2n) then holds the columns' sum
+// with their own carries, short of x^2 by what the columns below hold,
+// under n 10^(D (low + 1)) (each below n (10^D - 1)^2), and out[0 .. low)
+// is left as it was.
+template <class L>
+int square_chunks(const typename L::W *x, int n, typename L::W *out,
+                  int low = 0) {
+  using W = typename L::W;
+  using DW = typename L::DW;
+  constexpr int w = L::kBits;
+  DW carry = 0;  // < (n + 1) * 10^D, two words
+  for (int k = low; k < 2 * n - 1; ++k) {
+    const int lo = k < n ? 0 : k - n + 1;
+    DW t = 0;  // the sum of x_i x_j, i < j: t2 * 2^2w + t
+    W t2 = 0;
+    if constexpr (w == 32) {
+      // Sixteen products below 10^18 each sum below 2^64: the carry out is
+      // taken once a block, which keeps it out of the chain of adds.
+      constexpr int kBlock = 16;
+      static_assert(kBlock * (uint64_t{L::kChunkBase - 1} *
+                              (L::kChunkBase - 1)) <= UINT64_MAX);
+      const W *a = x + lo, *b = x + (k - lo);
+      for (int pairs = (k - 2 * lo + 1) / 2; pairs > 0; pairs -= kBlock) {
+        const W *const end = a + (pairs < kBlock ? pairs : kBlock);
+        DW s = 0;
+        for (; a != end; ++a, --b) s += L::mul(*a, *b);
+        t += s;
+        t2 += W(t < s);
+      }
+    } else {
+      for (int i = lo, j = k - lo; i < j; ++i, --j) {
+        const DW p = L::mul(x[i], x[j]);
+        t += p;
+        t2 += W(t < p);
+      }
+    }
+    W a2 = W(t2 << 1) | W(t >> (2 * w - 1));
+    DW a = t << 1;
+    if ((k & 1) == 0) {
+      const DW p = L::mul(x[k / 2], x[k / 2]);
+      a += p;
+      a2 += W(a < p);
+    }
+    a += carry;
+    a2 += W(a < carry);
+    W r;
+    const W q1 = L::div_chunk(a2, W(a >> w), &r);
+    const W q0 = L::div_chunk(r, W(a), &r);
+    out[k] = r;
+    carry = (DW{q1} << w) | q0;
+  }
+  // x^2 < 10^(2nD): what is left is the top chunk.
+  out[2 * n - 1] = W(carry);
+  return out[2 * n - 1] != 0 ? 2 * n : 2 * n - 1;
+}
+
+// x[0 .. n) *= 2 in place; returns the new length (one more at most).
+template <class L>
+int double_chunks(typename L::W *x, int n) {
+  using W = typename L::W;
+  W carry = 0;
+  for (int i = 0; i < n; ++i) {
+    // 2x + carry can pass 2^64 (10^19 > 2^63): compare x with what is
+    // left below 10^D instead.
+    const W room = W(L::kChunkBase - x[i] - carry);  // >= 0, as x < 10^D
+    const bool over = x[i] >= room;
+    x[i] = over ? W(x[i] - room) : W(2 * x[i] + carry);
+    carry = W(over);
+  }
+  if (carry != 0) x[n++] = carry;
+  return n;
+}
+
+// Chunks of 10^D that a 64-bit value needs: 3 of nine digits, 2 of
+// nineteen.
+template <class L>
+inline constexpr int kU64Chunks = L::kChunkDigits >= 20 ? 1
+                                  : L::kChunkDigits >= 10 ? 2
+                                                          : 3;
+
+// x[0 .. n) *= m in place, n >= 1, x[n - 1] != 0, m != 0; returns the new
+// length, and writes no chunk beyond it.  Bottom up, with the chunks of x
+// read before they are overwritten kept in a window: output chunk j is
+// sum x_(j-t) m_t + carry over the chunks m_t of m, below
+// 3 * 10^18 + 3 * 10^9 (nine digits) or 10^38 + 3 * 10^19 (nineteen,
+// m_1 <= 1): one double word whose top word is below 10^D, and the carry
+// stays below 3 * 10^D.
+template <class L>
+int mul_chunks_u64(typename L::W *x, int n, uint64_t m) {
+  using W = typename L::W;
+  using DW = typename L::DW;
+  constexpr int kM = kU64Chunks<L>;
+  W md[size_t(kM)];
+  int km = 0;  // chunks of m, the top one non-zero
+  for (int t = 0; t < kM; ++t) {
+    md[t] = W(m % L::kChunkBase);
+    m /= L::kChunkBase;
+    if (md[t] != 0) km = t + 1;
+  }
+  W window[size_t(kM)] = {};  // window[t] = x[j - t] before it was overwritten
+  W carry = 0;
+  // x * m >= 10^(D (n - 1)) * 10^(D (km - 1)): chunks up to n + km - 2
+  // are within its length, and the carry left is its top chunk (< 10^D,
+  // zero when the length is n + km - 1).
+  const int last = n + km - 1;
+  for (int j = 0; j < last; ++j) {
+    for (int t = kM - 1; t > 0; --t) window[t] = window[t - 1];
+    window[0] = j < n ? x[j] : 0;
+    DW a = carry;
+    for (int t = 0; t < kM; ++t) a += L::mul(window[t], md[t]);
+    W r;
+    carry = L::div_chunk(W(a >> L::kBits), W(a), &r);
+    x[j] = r;
+  }
+  if (carry == 0) return last;
+  x[last] = carry;
+  return last + 1;
+}
+
+}  // namespace qefgcvt_detail
+
+#endif

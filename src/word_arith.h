@@ -1,0 +1,75 @@
+// Arithmetic on machine words: exact products of two 64-bit words, and the
+// one switch between the ABIs that have them in hardware (64-bit words,
+// x86_64) and those that build them from 32-bit halves (i386).  Both
+// compute the same exact integers.
+#ifndef QEFGCVT_SRC_WORD_ARITH_H
+#define QEFGCVT_SRC_WORD_ARITH_H
+
+#include <stdint.h>
+
+namespace qefgcvt_detail {
+
+// A 128-bit integer as two words.
+struct U128 {
+  uint64_t lo, hi;
+};
+
+inline bool below_u128(uint64_t hi, uint64_t lo, U128 limit) {
+  return hi < limit.hi || (hi == limit.hi && lo < limit.lo);
+}
+
+constexpr uint64_t pow_u64(uint64_t base, int exp) {
+  uint64_t r = 1;
+  for (int i = 0; i < exp; ++i) r *= base;
+  return r;
+}
+
+inline int bit_length64(uint64_t x) {  // x != 0
+  return 64 - __builtin_clzll(x);
+}
+inline int bit_length32(uint32_t x) {  // x != 0
+  return 32 - __builtin_clz(x);
+}
+
+// Whether the ABI multiplies two 64-bit words into 128 bits: the kernels
+// then work on words and divide them by constants; without it they work on
+// 32-bit limbs, where a 64-bit division would be a library call.  A macro
+// as well, for the code that names unsigned __int128.
+#if defined(__SIZEOF_INT128__)
+#define QEFGCVT_WIDE_MULTIPLY 1
+#else
+#define QEFGCVT_WIDE_MULTIPLY 0
+#endif
+inline constexpr bool kWideMultiply = QEFGCVT_WIDE_MULTIPLY != 0;
+
+#if QEFGCVT_WIDE_MULTIPLY
+__extension__ typedef unsigned __int128 WideWord;
+// a * b, exactly.
+inline U128 mul_64x64(uint64_t a, uint64_t b) {
+  const WideWord p = WideWord{a} * b;
+  return {uint64_t(p), uint64_t(p >> 64)};
+}
+// (hi * 2^64 + lo) / d with the remainder in *rem, for hi < d: one divq
+// (a division of unsigned __int128 would be a library call).
+inline uint64_t div_128_64(uint64_t hi, uint64_t lo, uint64_t d,
+                           uint64_t *rem) {
+  uint64_t q, r;
+  __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d));
+  *rem = r;
+  return q;
+}
+#else
+// a * b, exactly, from four 32x32->64-bit products.
+inline U128 mul_64x64(uint64_t a, uint64_t b) {
+  const uint64_t a0 = uint32_t(a), a1 = a >> 32;
+  const uint64_t b0 = uint32_t(b), b1 = b >> 32;
+  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const uint64_t mid = (p00 >> 32) + uint32_t(p01) + uint32_t(p10);
+  return {(mid << 32) | uint32_t(p00),
+          p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32)};
+}
+#endif
+
+}  // namespace qefgcvt_detail
+
+#endif
