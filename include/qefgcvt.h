@@ -135,7 +135,10 @@ QEFGCVT_API char *qgcvt(long double value, int ndigit,
  * (rounded once, at that coarser position) with *decpt to match; "inf" and
  * "nan" that do not fit leave the empty text.  len 1 holds the NUL alone:
  * the empty text, and -1 unless the whole text is empty (qecvt_r with
- * ndigit <= 0).  A null buf, decpt or sign, or len 0: -1 and nothing is
+ * ndigit <= 0).  *decpt is then qecvt_r's for ndigit <= 0, and qfcvt_r's
+ * for the whole text, a carry included (9.5 with 0 gives decpt 2, the text
+ * being "10"): a call with len 1 tells the room that R > 0 needs, decpt +
+ * ndigit + 1 bytes.  A null buf, decpt or sign, or len 0: -1 and nothing is
  * written.  That check is a safety net, not a licence: the platform's
  * <stdlib.h> declares functions of these names with nonnull pointer
  * arguments, so a program that includes it and passes a null pointer has

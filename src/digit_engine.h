@@ -20,6 +20,7 @@
 #include "digits.h"
 #include "fast_digits.h"
 #include "fast_widths.h"
+#include "ldbl_format.h"
 #include "pow10_table.h"
 #include "short_kernel.h"
 #include "word_arith.h"
@@ -85,12 +86,23 @@ inline RoundedDigits round_digits_fast_first(uint64_t m, int32_t e2,
 // (m != 0), as much of it as fits `room` digits: R's digits when it has
 // at least one and no more than `room` (a carry to 10^n gives n + 1),
 // else the value rounded once to `room` significant digits.  With room 0
-// nothing is written and decpt is the value's.
+// nothing is written and decpt is the whole answer's.
 struct PlacedDigits {
   int64_t length;    // R's digit count: 0 for R = 0, at most 2^31 + 4933
   uint64_t written;  // digits written to out, no NUL: min(length, room)
   int32_t decpt;     // the decimal point's position in what is written
 };
+
+// Whether m * 2^e2 (m != 0, decimal exponent dexp) rounded once to `count`
+// significant digits in direction `dir` is 10^dexp: a carry, which needs
+// the count digits to be nines, and no value has more than
+// kMaxLeadingNines of those.
+inline bool carries_at(uint64_t m, int32_t e2, uint64_t count, MagRound dir,
+                       int32_t dexp) {
+  if (count > uint64_t{kMaxLeadingNines}) return false;
+  char digits[kMaxLeadingNines];
+  return round_digits(m, e2, count, dir, digits, dexp).carry;
+}
 
 // round_at_place() past the fixed-place kernels: the decimal exponent
 // first, then the digits of R (or of the value, to the room) from
@@ -112,7 +124,9 @@ struct PlacedDigits {
     if (room != 0) out[0] = '1';
     return {1, room != 0 ? 1u : 0u, 1 - places};
   }
-  if (room == 0) return {count, 0, dexp};
+  if (room == 0)
+    return {count, 0,
+            dexp + (carries_at(m, e2, uint64_t(count), dir, dexp) ? 1 : 0)};
   const bool fits = uint64_t(count) <= room;
   const uint64_t n = fits ? uint64_t(count) : room;
   const RoundedDigits r = round_digits_fast_first(m, e2, n, dir, out, dexp);

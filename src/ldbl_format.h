@@ -43,6 +43,10 @@ static_assert(kMaxIntDigits == 4933, "derivation");
 // leading digit to the point: the smallest subnormal is 3.6e-4951.
 inline constexpr int kMaxDecimalScale = -floor_log10_pow2(kLdblMinE2);
 static_assert(kMaxDecimalScale == 4951, "derivation");
+// No finite value has more leading nines than this (the largest value
+// below 1.0e-4011 has 22): a rounding that carries to a power of ten never
+// needs more digits.  A test finds the most for every power of ten.
+inline constexpr int kMaxLeadingNines = 22;
 static_assert(kLog2RangeMin < kLdblMinE2 && kLog2RangeMax > kMaxIntBits,
               "the log estimate covers every binary exponent");
 

@@ -14,7 +14,8 @@
 // that decpt = 1 - ndigit of R = 1 always fits an int. When the text does
 // not fit, the buffer gets the value rounded once to the len - 1
 // significant digits that fit (for R = 0, that many zeros); with len 1 the
-// text is empty and decpt that of the value (1 - ndigit for R = 1).
+// text is empty and decpt the whole answer's, so that a call with len 1
+// tells the room the answer needs.
 extern "C" QEFGCVT_API int qfcvt_r(long double value, int ndigit, int *decpt,
                                    int *sign, char *buf, size_t len) noexcept {
   using namespace qefgcvt_detail;

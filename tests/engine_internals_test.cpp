@@ -186,6 +186,58 @@ uint64_t significand_at_pow10(int p, int32_t *e2_out) {
   return m;
 }
 
+// A rounding carries to a power of ten only through leading nines, and
+// kMaxLeadingNines is the most any value has: for every power of ten, the
+// largest finite value below it (any smaller one has no more).
+TEST(LeadingNines, TheLargestValueBelowEveryPowerOfTen) {
+  mpz_t pn, vn, u, t;
+  mpz_inits(pn, vn, u, t, nullptr);
+  int most = 0;
+  const int lowest = floor_log10_pow2(kLdblMinE2) + 1;
+  for (int p = lowest; p <= kMaxIntDigits; ++p) {
+    int32_t e2;
+    uint64_t m = significand_at_pow10(p, &e2);
+    if (e2 > kLdblMaxE2) {  // 10^p above every value: the largest finite
+      m = ~uint64_t{0};
+      e2 = kLdblMaxE2;
+    }
+    // 10^p and v = m 2^e2 over one denominator, 10^-min(p, 0) 2^-min(e2, 0).
+    const auto scale = [&](mpz_t x, int ten, int two) {
+      if (ten > 0) {
+        mpz_ui_pow_ui(t, 10, unsigned(ten));
+        mpz_mul(x, x, t);
+      }
+      if (two > 0) mpz_mul_2exp(x, x, mp_bitcnt_t(two));
+    };
+    const auto set = [&](uint64_t value_m, int32_t value_e2) {
+      mpz_set_ui(pn, 1);
+      scale(pn, p, -value_e2);
+      mpz_import(vn, 1, -1, sizeof value_m, 0, 0, &value_m);
+      scale(vn, -p, value_e2);
+    };
+    set(m, e2);
+    if (mpz_cmp(vn, pn) >= 0) {  // m 2^e2 is 10^p itself: the one below
+      if (m == uint64_t{1} << 63 && e2 > kLdblMinE2) {
+        m = ~uint64_t{0};
+        --e2;
+      } else {
+        --m;
+      }
+      set(m, e2);
+    }
+    if (m == 0) continue;
+    mpz_sub(u, pn, vn);
+    ASSERT_GT(mpz_sgn(u), 0) << "p=" << p;
+    int nines = 0;
+    for (mpz_mul_ui(u, u, 10); mpz_cmp(u, pn) <= 0; mpz_mul_ui(u, u, 10))
+      ++nines;
+    most = nines > most ? nines : most;
+    ASSERT_LE(nines, kMaxLeadingNines) << "m=" << m << " e2=" << e2;
+  }
+  EXPECT_EQ(most, kMaxLeadingNines) << "the bound is the most found";
+  mpz_clears(pn, vn, u, t, nullptr);
+}
+
 // The encodings next to 10^p for every p the decimal exponent meets, so the
 // comparison with the truncated power is tried where it is closest.
 TEST(DecimalExponent, NextToEveryPowerOfTen) {

@@ -121,6 +121,30 @@ const Example kExamples[] = {
     {E, 1.5L, 3, 1, N, "", 1, 0, -1},
     {F, 0.0L, 0, 1, N, "", 1, 0, -1},
     {E, 1.5L, 0, 1, N, "", 1, 0, 0},  // the empty text fits
+    // With len 1 qecvt_r gives the value's decpt, and qfcvt_r that of the
+    // whole answer, a carry included: the room it needs is decpt + ndigit
+    // + 1 ("10" for 9.5 with no places).
+    {E, 9.99L, 2, 1, N, "", 1, 0, -1},
+    {F, 9.5L, 0, 1, N, "", 2, 0, -1},
+    {F, 9.4L, 0, 1, N, "", 1, 0, -1},
+    {F, 0.96L, 0, 1, N, "", 1, 0, -1},  // "1"
+    {F, 0.4L, 0, 1, N, "", 1, 0, -1},   // "0"
+    {F, 9.99L, 1, 1, N, "", 2, 0, -1},  // "100"
+    {F, 9.01L, 0, 1, U, "", 2, 0, -1},
+    {F, 9.01L, 0, 1, D, "", 1, 0, -1},
+    {F, -9.01L, 0, 1, D, "", 2, 1, -1},
+    {F, -9.01L, 0, 1, U, "", 1, 1, -1},
+    {F, 9.99L, 0, 1, Z, "", 1, 0, -1},
+    {F, 950.0L, -2, 1, N, "", 4, 0, -1},  // "10" at the hundreds
+    {F, 949.0L, -2, 1, N, "", 3, 0, -1},
+    {F, 50.0L, -2, 1, N, "", 1, 0, -1},   // "0": a tie to even
+    {F, 50.0L, -2, 1, U, "", 3, 0, -1},   // "1" at the hundreds
+    // 1 - 2^-64 has nineteen nines: a carry through all of them at 18
+    // places, none at 19 unless rounded up.
+    {F, 1.0L - 0x1p-64L, 18, 1, N, "", 1, 0, -1},
+    {F, 1.0L - 0x1p-64L, 19, 1, N, "", 0, 0, -1},
+    {F, 1.0L - 0x1p-64L, 19, 1, U, "", 1, 0, -1},
+    {F, 1.0L - 0x1p-64L, 60, 1, U, "", 0, 0, -1},
 };
 
 std::string show(const Example &x) {

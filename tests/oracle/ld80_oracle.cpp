@@ -218,7 +218,14 @@ Result expected_fcvt(Bits b, int ndigit, size_t len, int mode) {
     r.ret = -1;
     return r;
   };
-  if (P >= 1 && static_cast<uint64_t>(P) > room) return cut();
+  if (room == 0 && P >= 1 && nd >= 0 && x.e + nd >= 0) {
+    // No room at all: the decpt of the whole answer, here R = v * 10^nd
+    // exactly, of P digits (its exact fraction needs no more places).
+    r.decpt = static_cast<int>(P - nd);
+    r.ret = -1;
+    return r;
+  }
+  if (room != 0 && P >= 1 && static_cast<uint64_t>(P) > room) return cut();
   Z q;
   if (P <= -1) {
     // Below a tenth: only a rounding away from zero leaves anything.
@@ -237,6 +244,12 @@ Result expected_fcvt(Bits b, int ndigit, size_t len, int mode) {
     return r;
   }
   r.text = digits_of(q.v);
+  if (room == 0) {  // with no room, the decpt of the whole answer
+    r.decpt = static_cast<int>(static_cast<int64_t>(r.text.size()) - nd);
+    r.text.clear();
+    r.ret = -1;
+    return r;
+  }
   if (P <= 0 && r.text.size() > room) {
     r.text.clear();
     r.decpt = static_cast<int>(1 - nd);
