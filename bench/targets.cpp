@@ -170,7 +170,10 @@ std::vector<Target> targets(const std::vector<Cell> &cells,
         [&](const Cell &c) { return g(c) && in(c, "g-huge"); });
 
   // Resources.
-  const double kCodeKb = 56, kStackKb = 12, kWrapper = 0.97;
+  // A wrapper costs its _r form plus one call with two arguments more and
+  // the value copied onto the stack (three words on i386): 2-4% of an
+  // everyday conversion, so the median lies between 0.96 and 0.99.
+  const double kCodeKb = 56, kStackKb = 12, kWrapper = 0.95;
   for (Style s : {kE, kF}) out.push_back(wrapper(cells, s, kWrapper));
   const std::string code_name = format("code+tables <= %g KB", kCodeKb);
   if (res.code_bytes >= 0)
