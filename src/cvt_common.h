@@ -52,7 +52,7 @@ inline int write_zeros(uint64_t want, uint64_t room, char *buf) {
 // instead of holding up the digits (on x86_64 read late it cost about a
 // fifth of an everyday conversion).
 [[gnu::always_inline]] inline unsigned entry_rounding_control() {
-  return x87_rounding_control();
+  return rounding_control();
 }
 
 // `n` >= 1 significant digits of a finite non-zero value; returns decpt.
