@@ -9,6 +9,14 @@ qefgcvt_packages="cmake make gcc g++ g++-multilib clang libclang-rt-14-dev
   binutils locales pkg-config dpkg-dev mandoc groff-base valgrind libc6-dbg:i386
   libgtest-dev libgtest-dev:i386 libbenchmark-dev libbenchmark-dev:i386
   libmpfr-dev libmpfr-dev:i386 libgmp-dev libgmp-dev:i386"
+# The aarch64 preset's, beside those: clang's cross toolchain from Debian's
+# arm64 cross libraries (never gcc-12-aarch64-linux-gnu, which conflicts
+# with g++-multilib), the arm64 multiarch libraries of the tests, and
+# qemu-user to run them.  libc6:arm64 is the C library the programs run
+# with (cmake/aarch64-linux-gnu.cmake says why).
+qefgcvt_aarch64_packages="binutils-aarch64-linux-gnu libc6-dev-arm64-cross
+  libgcc-12-dev-arm64-cross libstdc++-12-dev-arm64-cross qemu-user
+  libc6:arm64 libgtest-dev:arm64 libmpfr-dev:arm64 libgmp-dev:arm64"
 # Locales for the qgcvt tests: a comma for the decimal point, and one of
 # more than one byte (U+066B, the Arabic decimal separator).
 qefgcvt_locales="de_DE.UTF-8 ps_AF.UTF-8"
@@ -27,10 +35,21 @@ qefgcvt_missing_locales() {
   done
 }
 
+# The foreign architectures (i386, arm64) of the packages named, that dpkg
+# does not know yet.
+qefgcvt_unknown_architectures() {
+  known=$(dpkg --print-foreign-architectures)
+  for package in "$@"; do
+    case $package in *:*) printf '%s\n' "${package##*:}" ;; esac
+  done | sort -u | while read -r arch; do
+    printf '%s\n' "$known" | grep -qx "$arch" || printf '%s ' "$arch"
+  done
+}
+
 qefgcvt_prerequisites() {
   missing=$(qefgcvt_missing_packages $qefgcvt_packages "$@")
   missing=${missing% }
-  i386_known=$(dpkg --print-foreign-architectures | grep -qx i386 && echo yes || true)
+  unknown_architectures=$(qefgcvt_unknown_architectures $missing)
   locales_missing=$(qefgcvt_missing_locales)
   locales_missing=${locales_missing% }
   if [ -z "$missing" ] && [ -z "$locales_missing" ]; then
@@ -39,7 +58,10 @@ qefgcvt_prerequisites() {
   if [ "$(id -u)" -ne 0 ]; then
     # The one command that supplies exactly what is missing.
     steps=()
-    [ -n "$missing" ] && steps+=("dpkg --add-architecture i386" "apt-get update"
+    for arch in $unknown_architectures; do
+      steps+=("dpkg --add-architecture $arch")
+    done
+    [ -n "$missing" ] && steps+=("apt-get update"
       "apt-get install -y --no-install-recommends $missing")
     for name in $locales_missing; do
       steps+=("echo '$name UTF-8' >> /etc/locale.gen")
@@ -53,7 +75,9 @@ qefgcvt_prerequisites() {
   fi
   if [ -n "$missing" ]; then
     echo "Installing: $missing"
-    [ -n "$i386_known" ] || dpkg --add-architecture i386
+    for arch in $unknown_architectures; do
+      dpkg --add-architecture "$arch"
+    done
     apt-get update -q
     # Without recommends, so that i386 packages pull in no unrelated upgrades.
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q \

@@ -50,7 +50,7 @@ inline int write_zeros(uint64_t want, uint64_t room, char *buf) {
 // early in the call that wait overlaps the classification and the checks
 // instead of holding up the digits.
 [[gnu::always_inline]] inline unsigned entry_rounding_control() {
-  return x87_rounding_control();
+  return rounding_control();
 }
 
 }  // namespace qefgcvt_detail

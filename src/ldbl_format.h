@@ -13,8 +13,11 @@
 
 #include "digits.h"
 
+// Elsewhere the bytes are still decoded as x87's, which gives wrong digits.
+#if defined(__i386__) || defined(__x86_64__)
 static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384,
               "long double must be the x87 80-bit extended format");
+#endif
 static_assert(sizeof(long double) >= 10, "x87 extended needs 10 bytes");
 
 namespace qefgcvt_detail {

@@ -50,13 +50,21 @@ inline U128 mul_64x64(uint64_t a, uint64_t b) {
   return {uint64_t(p), uint64_t(p >> 64)};
 }
 // (hi * 2^64 + lo) / d with the remainder in *rem, for hi < d: one divq
-// (a division of unsigned __int128 would be a library call).
+// on x86_64 (a division of unsigned __int128 would be a library call);
+// elsewhere that call (libgcc's __udivti3, linked statically), once per
+// long division, and the remainder below d from the quotient, modulo 2^64.
 inline uint64_t div_128_64(uint64_t hi, uint64_t lo, uint64_t d,
                            uint64_t *rem) {
+#if defined(__x86_64__)
   uint64_t q, r;
   __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d));
   *rem = r;
   return q;
+#else
+  const uint64_t q = uint64_t((WideWord{hi} << 64 | lo) / d);
+  *rem = lo - q * d;
+  return q;
+#endif
 }
 #else
 // a * b, exactly, from four 32x32->64-bit products.
