@@ -1,6 +1,8 @@
 /*
- * qefgcvt: decimal conversions of the 80-bit x87 extended-precision
- * `long double`.
+ * qefgcvt: decimal conversions of `long double`, in whichever format the
+ * target has: the 80-bit x87 extended format (i386, x86_64), IEEE binary128
+ * (aarch64 and others), IBM double-double (ppc64) or IEEE binary64 (armhf
+ * and others).
  *
  * qecvt, qfcvt  the digits of a value, with the position of the decimal point
  *               and the sign delivered apart, in storage this library owns.
@@ -15,6 +17,7 @@
 #ifndef QEFGCVT_H
 #define QEFGCVT_H
 
+#include <float.h>
 #include <stddef.h>
 
 /* The library's version; the build takes its project version from here.
@@ -71,10 +74,12 @@ QEFGCVT_API char *qecvt(long double value, int ndigit, int *decpt,
 QEFGCVT_API char *qfcvt(long double value, int ndigit, int *decpt,
                         int *sign) QEFGCVT_NOEXCEPT;
 
-/* The size of the static buffers of qecvt and qfcvt: LDBL_MAX_10_EXP (4932)
- * + LDBL_DIG (18).  That holds every integer digit of the largest value with
- * some places, or 4949 significant digits, and the NUL. */
-#define QEFGCVT_BUFFER_SIZE 4950
+/* The size of the static buffers of qecvt and qfcvt: LDBL_MAX_10_EXP +
+ * LDBL_DIG of the target's long double, 4950 for the x87 format (4932 + 18;
+ * binary128 4965, double-double 339, binary64 323).  That holds every
+ * integer digit of the largest value with some places, or that many
+ * significant digits less one, and the NUL. */
+#define QEFGCVT_BUFFER_SIZE (LDBL_MAX_10_EXP + LDBL_DIG)
 
 /*
  * qgcvt: `value` as a printable number, exactly the text that
@@ -84,19 +89,22 @@ QEFGCVT_API char *qfcvt(long double value, int ndigit, int *decpt,
  * exponent after rounding, trailing zeros dropped, "inf"/"nan" in lower case,
  * "-" for a set sign bit ("-0", "-nan"; invalid encodings are NaNs), and the
  * decimal-point character of LC_NUMERIC in the calling thread's locale
- * (uselocale, else setlocale), without grouping.  One deliberate difference:
- * a pseudo-denormal gets the value the x87 gives it, significand * 2^-16445,
- * as in qecvt_r, where the platform's printf misreads the encoding.
- * Returns buf.
+ * (uselocale, else setlocale), without grouping.  Deliberate differences:
+ * on x87, a pseudo-denormal gets the value the x87 gives it, significand *
+ * 2^-16445, as in qecvt_r, where the platform's printf misreads the
+ * encoding; a double-double's text is that of its exact value hi + lo,
+ * where the platform's printf rounds some values (1 + 2^-107 prints as 1
+ * at 45 digits there).  Returns buf.
  *
  * Never fails, for any ndigit from INT_MIN to INT_MAX: the digits are the
- * library's own, and no value has more than 11514 significant digits, so a
- * larger ndigit adds nothing and costs nothing.  No byte past the text's NUL
- * is written: a buffer that holds the text suffices.  A buffer of
- * max(ndigit, 1) + 9 bytes (6 + 9 for a negative ndigit) always does: the
- * sign, the point, an exponent of up to four digits ("e-4951") and the NUL;
- * with a decimal-point character longer than one byte add its extra bytes.
- * No call writes more than 11514 + 9 bytes (plus those extra bytes).
+ * library's own, and no value has more than 11514 significant digits (x87;
+ * binary128 11563, double-double 1383, binary64 767), so a larger ndigit
+ * adds nothing and costs nothing.  No byte past the text's NUL is written:
+ * a buffer that holds the text suffices.  A buffer of max(ndigit, 1) + 9
+ * bytes (6 + 9 for a negative ndigit) always does: the sign, the point, an
+ * exponent of up to four digits ("e-4951") and the NUL; with a
+ * decimal-point character longer than one byte add its extra bytes.  No
+ * call writes more than those digits + 9 bytes (plus those extra bytes).
  * No heap, no static state, no locks: any number of threads may call it at
  * once, each with its own buffer.  A call uses under 17 KB of stack,
  * whatever its arguments.
@@ -111,14 +119,17 @@ QEFGCVT_API char *qgcvt(long double value, int ndigit,
  * The digits are the exact value rounded once, in the current rounding mode
  * (fesetround: to nearest with ties to even by default, upward, downward,
  * toward zero), so they are those that snprintf prints for "%.*Le" / "%.*Lf"
- * under the same mode.  Integer arithmetic only: the result is the same on
- * i386 and x86_64 and whatever the x87 precision control says.
+ * under the same mode (for a double-double, those of its exact value).
+ * Integer arithmetic only: the result is the same on every target and
+ * whatever the x87 precision control says.
  *
  * *sign is 1 when the sign bit is set (-0.0, -inf and negative NaNs too),
  * else 0.  The text holds digits only, or "inf" / "nan" with *decpt 0.
- * Encodings the x87 treats as invalid (unnormals, pseudo-infinities,
- * pseudo-NaNs) are NaNs; pseudo-denormals have the value the x87 gives them,
- * significand * 2^-16445.
+ * On x87, encodings it treats as invalid (unnormals, pseudo-infinities,
+ * pseudo-NaNs) are NaNs, and pseudo-denormals have the value the x87 gives
+ * them, significand * 2^-16445.  A double-double is its exact sum hi + lo,
+ * whatever the pair (a non-canonical one too); hi decides infinities, NaNs
+ * and zeros, and a lo that is infinite or NaN makes a NaN.
  *
  * qecvt_r: ndigit >= 1: ndigit significant digits, the first non-zero, with
  *   value ~ 0.d1d2...dn * 10^decpt; a carry keeps the count (9.99 with 2

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "digits.h"
 #include "small_powers.h"
 #include "word_arith.h"
 #include "word_bignum.h"
@@ -156,6 +157,61 @@ int mul_chunks_u64(typename L::W *x, int n, uint64_t m) {
   if (carry == 0) return last;
   x[last] = carry;
   return last + 1;
+}
+
+// x[0 .. n) *= m in place, n >= 1, x[n - 1] != 0, for m the `words`
+// 64-bit words at m (at most two, the top one non-zero): by
+// mul_chunks_u64() for one word, else through m's kM chunks with each
+// column summed in three words, as square_chunks() does: kM products
+// below 10^2D and a carry below (kM + 1) 10^D put the sum's top word at
+// zero, and the carry out, floor(sum / 10^D), in two.  Returns the new
+// length.
+template <class L>
+int mul_chunks_by_words(typename L::W *x, int n, const uint64_t *m,
+                        int words) {
+  using W = typename L::W;
+  using DW = typename L::DW;
+  if (words == 1) return mul_chunks_u64<L>(x, n, m[0]);
+  // m's chunks, by dividing its words by 10^D from the top.
+  constexpr int kMaxWords = 2;  // the engine's significand at most
+  constexpr int kM =
+      (floor_log10_pow2(64 * kMaxWords) + 1 + L::kChunkDigits - 1) /
+      L::kChunkDigits;  // 5 of nine digits, 3 of nineteen
+  W rest[2 * kMaxWords];
+  const int nw = words * (64 / L::kBits);
+  for (int i = 0; i < nw; ++i)
+    rest[i] = L::kBits == 64 ? W(m[i]) : W(m[i / 2] >> (32 * (i & 1)));
+  W md[size_t(kM)];
+  int km = 0;
+  for (int t = 0; t < kM; ++t) {
+    W r = 0;
+    for (int i = nw - 1; i >= 0; --i) rest[i] = L::div_chunk(r, rest[i], &r);
+    md[t] = r;
+    if (r != 0) km = t + 1;
+  }
+  W window[size_t(kM)] = {};
+  DW carry = 0;
+  const int last = n + km - 1;
+  for (int j = 0; j < last; ++j) {
+    for (int t = kM - 1; t > 0; --t) window[t] = window[t - 1];
+    window[0] = j < n ? x[j] : 0;
+    DW a = carry;
+    W a2 = 0;
+    for (int t = 0; t < km; ++t) {
+      const DW p = L::mul(window[t], md[t]);
+      a += p;
+      a2 += W(a < p);
+    }
+    W r;
+    const W q1 = L::div_chunk(a2, W(a >> L::kBits), &r);
+    const W q0 = L::div_chunk(r, W(a), &r);
+    x[j] = r;
+    carry = (DW{q1} << L::kBits) | q0;
+  }
+  // x * m < 10^(D (n + km)): what is left is its top chunk, below 10^D.
+  int len = last;
+  if (carry != 0) x[len++] = W(carry);
+  return len;
 }
 
 }  // namespace qefgcvt_detail

@@ -7,11 +7,16 @@
 
 namespace qefgcvt_detail {
 
-int at_least_pow10_near(uint64_t m, int32_t p) {
-  // Within four units of the power's top 64 bits: compare m * 2^64 with the
-  // full 192-bit power, 10^p in [P6, P6 + 3) * 2^q6, q6 = q - 128.
+int at_least_pow10_near(Significand m, int32_t p) {
+  // Within four units of the power's top B bits: compare m * 2^(192 - B)
+  // with the full 192-bit power, 10^p in [P6, P6 + 3) * 2^q6, q6 = q -
+  // (192 - B).
+  constexpr int kSigLimbs = kSigBits / 32;
+  static_assert(kSigLimbs < kPow10Limbs);
   const TruncatedPow10<kPow10Limbs> wide = rebuilt_pow10_limbs<kPow10Limbs>(p);
-  uint32_t v[kPow10Limbs] = {0, 0, 0, 0, uint32_t(m), uint32_t(m >> 32)};
+  uint32_t v[kPow10Limbs] = {};
+  for (int i = 0; i < kSigLimbs; ++i)
+    v[kPow10Limbs - kSigLimbs + i] = uint32_t(m >> (32 * i));
   uint32_t difference[kPow10Limbs];
   int64_t borrow = 0;
   for (int i = 0; i < kPow10Limbs; ++i) {

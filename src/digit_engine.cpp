@@ -47,10 +47,12 @@ using EngineWords = Limb32;
 inline constexpr int kCutExtraChunks = 6;
 #endif
 
-RoundedDigits exact_round_digits(uint64_t m, int32_t e2, uint64_t count,
-                                 MagRound dir, char *out) {
+// The exact engine on the ABI's words, for m * 2^e2 with m the `words`
+// 64-bit words at m.
+RoundedDigits exact_round_digits(const uint64_t *m, int words, int32_t e2,
+                                 uint64_t count, MagRound dir, char *out) {
 #if QEFGCVT_WIDE_MULTIPLY
-  return exact_round_digits_on<EngineWords>(m, e2, count, dir, out);
+  return exact_round_digits_on<EngineWords>(m, words, e2, count, dir, out);
 #else
   // In 32 bits: a 64-bit division is a library call on i386.
   int width = 0;
@@ -61,14 +63,22 @@ RoundedDigits exact_round_digits(uint64_t m, int32_t e2, uint64_t count,
   // A cut integer left undecided is done again whole (width 0).
   RoundedDigits res;
   for (;; width = 0)
-    if (exact_round_digits_cut<Limb32>(m, e2, count, dir, out, width, &res))
+    if (exact_round_digits_cut<Limb32>(m, words, e2, count, dir, out, width,
+                                       &res))
       return res;
 #endif
 }
 
+RoundedDigits exact_round_digits(Significand m, int32_t e2, uint64_t count,
+                                 MagRound dir, char *out) {
+  uint64_t words[kSigWords];
+  for (int i = 0; i < kSigWords; ++i) words[i] = sig_word(m, i);
+  return exact_round_digits(words, kSigWords, e2, count, dir, out);
+}
+
 }  // namespace
 
-int32_t exact_decimal_exponent(uint64_t m, int32_t e2) {
+int32_t exact_decimal_exponent(Significand m, int32_t e2) {
   // The exact engine's digit source places the leading digit exactly; with
   // no digits asked for it produces only the first chunk.
   char unused;
@@ -76,7 +86,7 @@ int32_t exact_decimal_exponent(uint64_t m, int32_t e2) {
       .exponent;
 }
 
-RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
+RoundedDigits round_digits(Significand m, int32_t e2, uint64_t count,
                            MagRound dir, char *out, int32_t dexp) {
   RoundedDigits res;
   // Rungs 1 and 2: the fast path's two tries.
@@ -119,7 +129,7 @@ RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
       // With limbs, count is within the wide path's (about 2400 digits).
       const int32_t c = int32_t(count);
       if (limbs <= kShortPow5Limbs - kWidePowerLimbs) {
-        const int32_t f = magnitude - (m != 0 ? __builtin_ctzll(m) : 0);
+        const int32_t f = magnitude - sig_ctz(m);
         early_wide = e2 < 0 && f > 13 * c / 10 + 200 && f > 29 * c / 20 + 32;
       } else {
         const int32_t from = e2 < 0 ? 1400 : 14 * c - 1200;
@@ -144,5 +154,19 @@ RoundedDigits round_digits(uint64_t m, int32_t e2, uint64_t count,
   }
   return exact_round_digits(m, e2, count, dir, out);
 }
+
+#if QEFGCVT_FORMAT == QEFGCVT_FORMAT_DOUBLE_DOUBLE
+RoundedDigits round_wide_digits(const DoubleDoubleWide &wide, uint64_t count,
+                                MagRound dir, char *out) {
+  return exact_round_digits(wide.w, wide.n, wide.e2, count, dir, out);
+}
+
+int32_t wide_decimal_exponent(const DoubleDoubleWide &wide) {
+  char unused;
+  return exact_round_digits(wide.w, wide.n, wide.e2, 0, MagRound::toward_zero,
+                            &unused)
+      .exponent;
+}
+#endif
 
 }  // namespace qefgcvt_detail

@@ -38,12 +38,16 @@ class DigitSource {
   static constexpr int kIntsCap = kMaxIntChunks + kFusedStages - 1;
 
   // Returns the exponent offset: decimal exponent = offset + number of
-  // significant digits of the first chunk.
+  // significant digits of the first chunk.  The value is m * 2^e2, m the
+  // `words` 64-bit words at m (least significant first, not all zero):
+  // the engine's significand, or a double-double's exact sum, which is
+  // never an integer past 2^kPowerMinE2.
   // `count` digits are wanted: fused fraction steps stop before they would
   // make chunks past those.
   // With width > 0 a large integer may be cut to about `width` chunks
   // (convert_power): then dropped() > 0 and the chunks are a lower bound.
-  int32_t init(uint64_t m, int32_t e2, uint64_t count, int width = 0) {
+  int32_t init(const uint64_t *m, int words, int32_t e2, uint64_t count,
+               int width = 0) {
     // The first chunk may hold a single digit, and one more decides the
     // rounding.
     const uint64_t chunks = count / D + 2;
@@ -57,21 +61,22 @@ class DigitSource {
     pending_nonzero_ = 0;
     dropped_ = 0;
     uncertain_ = 0;
+    while (m[words - 1] == 0) --words;
     if (e2 >= kPowerMinE2) {
-      convert_power(m, e2, width);
+      convert_power(m, words, e2, width);
       return first_chunk_offset();
     }
     if (e2 >= 0) {
-      num_.set_u64_shl(m, e2);
+      num_.set_words_shifted(m, words, e2);
       convert_integer();
       return first_chunk_offset();
     }
     const int32_t k = -e2;
-    const uint64_t ipart = k < 64 ? m >> k : 0;
-    if (ipart != 0) {
-      num_.set_u64(ipart);
+    const int32_t bits = 64 * (words - 1) + bit_length64(m[words - 1]);
+    if (k < bits) {  // an integer part
+      num_.set_words_shifted(m, words, e2);
       convert_integer();
-      num_.set_u64(m & ((uint64_t{1} << k) - 1));
+      num_.set_words_low(m, words, k);
       k_ = k;
       has_frac_ = true;
       return first_chunk_offset();
@@ -80,10 +85,10 @@ class DigitSource {
     // With 2^top <= v < 2^(top + 1), v lies in [10^k0, 10^(k0 + 2)),
     // k0 = floor(top * log10 2); z brings it into [0.01, 1) and the first
     // chunk floor(v * 10^(z + D)) into [10^(D - 2), 10^D).
-    const int32_t top = bit_length64(m) + e2 - 1;
+    const int32_t top = bits + e2 - 1;
     const int32_t k0 = floor_log10_pow2(top);
     const int32_t z = -k0 - 2 > 0 ? -k0 - 2 : 0;
-    num_.set_u64(m);
+    num_.set_words_shifted(m, words, 0);
     num_.mul_pow5(z);  // m * 5^z / 2^(k - z) = v * 10^z
     k_ = k - z;
     has_frac_ = true;
@@ -131,22 +136,34 @@ class DigitSource {
   static constexpr int chunks_of_pow2(int32_t e) {
     return (floor_log10_pow2(e) + 1 + D - 1) / D;
   }
-  // The largest power squared last is 2^(kLdblMaxE2 / 2), below 10^2457:
-  // its square takes 2 * 273 chunks of nine digits or 2 * 130 of nineteen,
-  // within ints().
-  static constexpr int kMaxHalfChunks = chunks_of_pow2(kLdblMaxE2 / 2);
+  // The largest power squared last is 2^(kMaxE2 / 2) (x87: below 10^2457,
+  // whose square takes 2 * 273 chunks of nine digits or 2 * 130 of
+  // nineteen), within ints().
+  static constexpr int kMaxHalfChunks = chunks_of_pow2(kMaxE2 / 2);
   static_assert(2 * kMaxHalfChunks <= kIntsCap, "room for the last square");
-  // Room below ints() for 2^h and for the square of the power before it,
-  // 2 * chunks(2^(h/2)) words: 274 limbs or 130 words.
-  static constexpr int kPowerCap =
-      kMaxHalfChunks > 2 * chunks_of_pow2(kLdblMaxE2 / 4)
+  // Room below ints(): for 2^h and the square of the power before it,
+  // 2 * chunks(2^(h/2)) words (x87: 274 limbs or 130 words); for the
+  // integers converted by division (below 2^(kPowerMinE2 + B), B the
+  // significand's bits), and for a fraction next to an integer part, one
+  // step of growth included: below 2^B, or a double-double's below
+  // 2^-kMinE2.
+  static constexpr int kSquaresCap =
+      kMaxHalfChunks > 2 * chunks_of_pow2(kMaxE2 / 4)
           ? kMaxHalfChunks
-          : 2 * chunks_of_pow2(kLdblMaxE2 / 4);
-  // The integers converted by division (below 2^kPowerMinE2, or below 2^64
-  // with a fraction) and a fraction next to an integer (below 2^64, one
-  // step more) stay below ints() too.
-  static_assert((kPowerMinE2 + 64) / kBits + 3 <= kPowerCap,
-                "short integers stay below ints()");
+          : 2 * chunks_of_pow2(kMaxE2 / 4);
+  static constexpr int kDividedCap = (kPowerMinE2 + kSigBits) / kBits + 3;
+  static constexpr int kMixedFractionBits =
+      QEFGCVT_FORMAT == QEFGCVT_FORMAT_DOUBLE_DOUBLE ? -kMinE2 : kSigBits;
+  static constexpr int kMixedFractionCap =
+      (kMixedFractionBits + kFractionGrowthBits<L>) / kBits + 2;
+  static constexpr int kPowerCap =
+      kSquaresCap > kDividedCap
+          ? (kSquaresCap > kMixedFractionCap ? kSquaresCap : kMixedFractionCap)
+          : (kDividedCap > kMixedFractionCap ? kDividedCap : kMixedFractionCap);
+#if QEFGCVT_FORMAT == QEFGCVT_FORMAT_DOUBLE_DOUBLE
+  static_assert(kMaxIntBits < kPowerMinE2,
+                "a double-double's sum is converted by division");
+#endif
 
   // m * 2^e2 with 2^e2 by squaring from the top bits of e2 down (the last
   // square that of 2^floor(e2 / 2)), alternating between num_'s words and
@@ -167,8 +184,8 @@ class DigitSource {
   // 2^12 10^(D (nint_ + 1 - width)) units of their lowest chunk, below
   // 10^(D (nint_ + 2 - width)): the lowest nint_ + 2 - width chunks may be
   // off (uncertain_).
-  [[gnu::always_inline]] void convert_power(uint64_t m, int32_t e2,
-                                            int width) {
+  [[gnu::always_inline]] void convert_power(const uint64_t *m, int words,
+                                            int32_t e2, int width) {
     W *const ints = this->ints();
     W *const buf[2] = {num_.d, ints};
     const int squarings = bit_length32(uint32_t(e2)) - kSeedBits;
@@ -190,7 +207,11 @@ class DigitSource {
       cur ^= 1;
       if (((e2 >> b) & 1) != 0) n = cut(out, double_chunks<L>(out, n));
     }
-    nint_ = mul_chunks_u64<L>(ints, n, m);
+    // Only the engine's own significand is squared: one word on x87.
+    if constexpr (kSigWords == 1)
+      nint_ = mul_chunks_u64<L>(ints, n, m[0]);
+    else
+      nint_ = mul_chunks_by_words<L>(ints, n, m, words);
     dropped_ = q;
     if (q != 0) uncertain_ = nint_ + 2 - width;
     num_.n = 0;
@@ -322,13 +343,14 @@ class DigitSource {
 // T_hi is zero (maybe exact).  Otherwise the tail is above a half when d >=
 // 5 and below one else, never zero: rounds_up() with a sticky bit.
 // Without kMayCut (x86_64's engine) the cut's code is left out.
+// The value is m * 2^e2 with m the `words` 64-bit words at m.
 template <class L, bool kMayCut = true>
-bool exact_round_digits_cut(uint64_t m, int32_t e2, uint64_t count,
-                            MagRound dir, char *out, int width,
+bool exact_round_digits_cut(const uint64_t *m, int words, int32_t e2,
+                            uint64_t count, MagRound dir, char *out, int width,
                             RoundedDigits *result) {
   constexpr int D = L::kChunkDigits;
   DigitSource<L> src;
-  const int32_t offset = src.init(m, e2, count, width);
+  const int32_t offset = src.init(m, words, e2, count, width);
   const bool cut = kMayCut && src.dropped() != 0;
   typename L::W c = src.next();
   const int lead = chunk_length_of<L>(c);
@@ -401,10 +423,10 @@ bool exact_round_digits_cut(uint64_t m, int32_t e2, uint64_t count,
 
 // The whole engine: every value decided.
 template <class L>
-RoundedDigits exact_round_digits_on(uint64_t m, int32_t e2, uint64_t count,
-                                    MagRound dir, char *out) {
+RoundedDigits exact_round_digits_on(const uint64_t *m, int words, int32_t e2,
+                                    uint64_t count, MagRound dir, char *out) {
   RoundedDigits res;
-  exact_round_digits_cut<L, false>(m, e2, count, dir, out, 0, &res);
+  exact_round_digits_cut<L, false>(m, words, e2, count, dir, out, 0, &res);
   return res;
 }
 

@@ -27,8 +27,11 @@
 #include "decimal_exponent.h"
 #include "digit_writers.h"
 #include "fast_widths.h"
+#include "ldbl_format.h"
 #include "limb_arith.h"
+#if !QEFGCVT_WIDE_MULTIPLY
 #include "limb_kernel.h"
+#endif
 #include "long_kernel.h"
 #include "pow10.h"
 #include "round_window.h"
@@ -60,7 +63,7 @@ namespace {
 }
 
 template <class W>
-bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
+bool scaled_round_digits(Significand m, int32_t e2, int count, MagRound dir,
                          char *out, RoundedDigits *result, int32_t exponent) {
   // The first try guesses an unknown exponent (exponent_guess_from_bits:
   // the true one or one less) and corrects it from the product, as the
@@ -91,7 +94,11 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
     const int32_t k = count - exponent;
     if (k < kPow10MinExp || k > kPow10MaxExp) return false;
     power = pow10_limbs<W::kPowLimbs>(k);
-    multiply_limbs_u64<W::kPowLimbs>(power.p, m, product);
+    if constexpr (kSigWords == 1)
+      multiply_limbs_u64<W::kPowLimbs>(power.p, uint64_t(m), product);
+    else
+      multiply_limbs_u128<W::kPowLimbs>(
+          power.p, U128{sig_word(m, 0), sig_word(m, 1)}, product);
     for (int i = W::kProductLimbs; i < W::kProductLimbs + kPadding; ++i)
       product[i] = 0;
     // v * 10^k = product * 2^(e2 + q): `point` fraction bits, and the
@@ -190,20 +197,20 @@ bool scaled_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
 }  // namespace
 
 // Out of line: rarely needed, and it keeps the first try's code compact.
-bool deep_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
+bool deep_round_digits(Significand m, int32_t e2, int count, MagRound dir,
                        char *out, RoundedDigits *result, int32_t dexp) {
   const NormalisedValue n = normalise(m, e2);
   return scaled_round_digits<DeepWidth>(n.m, n.e2, count, dir, out, result,
                                         dexp);
 }
 
-bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
+bool fast_round_digits(Significand m, int32_t e2, int count, MagRound dir,
                        char *out, RoundedDigits *result, int32_t dexp,
                        [[maybe_unused]] int32_t places) {
   // On i386 only subnormals take the shift, a double-word one there with a
   // count from two words, which stood ahead of everything else.
-  if (__builtin_expect(kWideMultiply || m >> 63 == 0, kWideMultiply)) {
-    const int lead_zeros = __builtin_clzll(m);
+  if (__builtin_expect(kWideMultiply || !is_normalised(m), kWideMultiply)) {
+    const int lead_zeros = sig_clz(m);
     m <<= lead_zeros;
     e2 -= lead_zeros;
   }
@@ -211,19 +218,19 @@ bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
   if (count <= kShortDigits) {
     // The kernel in 64-bit words where the ABI multiplies them; on i386 its
     // 64-bit shifts and compositions cost more than the limb loops save.
-    if constexpr (kWideMultiply) {
-      decided = short_kernel(m, e2, count, dir, out, result, dexp);
-    } else {
-      // 10 to 21 digits share one width: a width of their own for up to
-      // 18 would save a limb of the integer part but cost 2 KB of code, the
-      // room i386 lacks within 56 KB of code and tables.
-      if (count <= NineWidth::kMaxDigits)
-        decided = limb_kernel<NineWidth>(m, e2, count, dir, out, result, dexp,
-                                          places);
-      else
-        decided = limb_kernel<ShortWidth>(m, e2, count, dir, out, result,
-                                          dexp, places);
-    }
+#if QEFGCVT_WIDE_MULTIPLY
+    decided = short_kernel(m, e2, count, dir, out, result, dexp);
+#else
+    // 10 to 21 digits share one width: a width of their own for up to 18
+    // would save a limb of the integer part but cost 2 KB of code, the room
+    // i386 lacks within 56 KB of code and tables.
+    if (count <= NineWidth::kMaxDigits)
+      decided = limb_kernel<NineWidth>(m, e2, count, dir, out, result, dexp,
+                                       places);
+    else
+      decided = limb_kernel<ShortWidth>(m, e2, count, dir, out, result, dexp,
+                                        places);
+#endif
   } else {
 #if QEFGCVT_WIDE_MULTIPLY
     decided = long_kernel(m, e2, count, dir, out, result, dexp);

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "digits.h"
+#include "ldbl_format.h"
 
 namespace qefgcvt_detail {
 
@@ -20,14 +21,14 @@ namespace qefgcvt_detail {
 // exponent_guess_from_bits()'s guess and count = dexp + places, and
 // result->exponent the true exponent (count one more if it is one more
 // than the guess).
-bool fast_round_digits(uint64_t m, int32_t e2, int count, MagRound dir,
+bool fast_round_digits(Significand m, int32_t e2, int count, MagRound dir,
                        char *out, RoundedDigits *result,
                        int32_t dexp = kExponentUnknown,
                        int32_t places = kExponentUnknown);
 
 // The second try: the 192-bit power with a 128-bit fraction window, for a
 // value the first try left undecided.
-[[gnu::noinline]] bool deep_round_digits(uint64_t m, int32_t e2, int count,
+[[gnu::noinline]] bool deep_round_digits(Significand m, int32_t e2, int count,
                                          MagRound dir, char *out,
                                          RoundedDigits *result,
                                          int32_t dexp = kExponentUnknown);

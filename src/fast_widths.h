@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "ldbl_format.h"
 #include "pow10_table.h"
 
 namespace qefgcvt_detail {
@@ -43,7 +44,8 @@ struct Width {
   static constexpr int kPowLimbs = PowLimbs;
   static constexpr int kMaxDigits = MaxDigits;
   static constexpr int kIntLimbs = IntLimbs;
-  static constexpr int kProductLimbs = PowLimbs + 2;  // times 64 bits
+  // Times the significand.
+  static constexpr int kProductLimbs = PowLimbs + kSigBits / 32;
   static constexpr uint64_t kSlack = uint64_t{1} << SlackBits;
   static constexpr bool kDeep = Deep;
 };

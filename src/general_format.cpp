@@ -24,28 +24,47 @@ inline constexpr int kDefaultPrecision = 6;
 inline constexpr int32_t kLowestFixedExponent = -4;
 // The exponent has at least two digits ("1e-05"), at most four here.
 inline constexpr int kMinExponentDigits = 2;
-inline constexpr int kSignificandBits = 64;
-
 // m * 2^e2 with m odd has, for e2 < 0, exactly dexp - e2 significant digits
 // (m * 5^-e2 ends in a 5); for e2 >= 0 it is an integer of dexp digits.  A
-// value below 2^(e2 + 64) has dexp <= floor((e2 + 64) log10 2) + 1, and
-// that bound minus e2 does not grow with e2, so the smallest binary
-// exponent gives the longest exact expansion of any value.
+// value of the format's precision P below 2^(e2 + P) has dexp <=
+// floor((e2 + P) log10 2) + 1, and that bound minus e2 does not grow with
+// e2, so the smallest binary exponent gives the longest exact expansion of
+// any value.  A double-double has no fixed precision: its longest is the
+// largest value's integer digits and lo's fraction digits.
 constexpr int32_t exact_digits_bound(int32_t e2) {
-  return floor_log10_pow2(e2 + kSignificandBits) + 1 - (e2 < 0 ? e2 : 0);
+  return floor_log10_pow2(e2 + kPrecisionBits) + 1 - (e2 < 0 ? e2 : 0);
 }
-inline constexpr int32_t kMaxExactDigits = exact_digits_bound(kLdblMinE2);
-static_assert(kMaxExactDigits == 11514, "derivation");
-static_assert(exact_digits_bound(kLdblMinE2 + 1) <= kMaxExactDigits &&
+#if QEFGCVT_FORMAT == QEFGCVT_FORMAT_DOUBLE_DOUBLE
+inline constexpr int32_t kMaxExactDigits = kMaxIntDigits - kMinE2;
+#else
+inline constexpr int32_t kMaxExactDigits = exact_digits_bound(kMinE2);
+static_assert(exact_digits_bound(kMinE2 + 1) <= kMaxExactDigits &&
                   exact_digits_bound(-1) <= kMaxExactDigits &&
-                  exact_digits_bound(kLdblMaxE2) <= kMaxExactDigits,
+                  exact_digits_bound(kMaxE2) <= kMaxExactDigits,
               "the smallest exponent is the worst case");
+#endif
+#if QEFGCVT_FORMAT == QEFGCVT_FORMAT_X87_EXTENDED
+static_assert(kMaxExactDigits == 11514, "derivation");
+#endif
 
-// __builtin_ctzll is a library call on i386.
-inline int trailing_zero_bits(uint64_t m) {
-  const uint32_t low = uint32_t(m);
-  return low != 0 ? __builtin_ctz(low)
-                  : 32 + __builtin_ctz(uint32_t(m >> 32));
+// The value as an odd significand's bit count and the exponent of its last
+// bit.
+struct OddSignificand {
+  int32_t bits;
+  int32_t e2;
+};
+inline OddSignificand odd_significand(const LdblValue &v) {
+#if QEFGCVT_FORMAT == QEFGCVT_FORMAT_DOUBLE_DOUBLE
+  if (is_wide(v)) {
+    int low = 0;
+    while (v.wide.w[low] == 0) ++low;
+    const int shift = 64 * low + __builtin_ctzll(v.wide.w[low]);
+    const int32_t top = 64 * v.wide.n - __builtin_clzll(v.wide.w[v.wide.n - 1]);
+    return {top - shift, v.wide.e2 + shift};
+  }
+#endif
+  const int shift = sig_ctz(v.m);
+  return {kSigBits - sig_clz(v.m) - shift, v.e2 + shift};
 }
 
 // n bytes with fixed-size moves, which the compiler inlines, where a short
@@ -157,13 +176,13 @@ void write_exact(char *out, const LdblValue &v, uint32_t count, int32_t dexp,
     // 1..9 or 0.5, both fixed (m * 5^k has more digits for every k > 1).
     // Kept because the layout below puts a point after a lone digit.
     if (exponent && n == 1) {
-      (void)round_digits(v.m, v.e2, 1, exact_anyway, out, dexp);
+      (void)round_digits(v, 1, exact_anyway, out, dexp);
       write_exponent(out + 1, x);
       return;
     }
     const size_t zeros = exponent ? 0 : size_t(-1 - x);
     char *digits = out + 1 + point.length + zeros - (exponent ? 1 : 0);
-    (void)round_digits(v.m, v.e2, count, exact_anyway, digits, dexp);
+    (void)round_digits(v, count, exact_anyway, digits, dexp);
     if (exponent) {
       out[0] = digits[0];
       memcpy(out + 1, point.text, point.length);
@@ -178,13 +197,13 @@ void write_exact(char *out, const LdblValue &v, uint32_t count, int32_t dexp,
   }
   const size_t integer = size_t(dexp);
   if (n == integer) {
-    (void)round_digits(v.m, v.e2, count, exact_anyway, out, dexp);
+    (void)round_digits(v, count, exact_anyway, out, dexp);
     out[n] = '\0';
     return;
   }
   // Written one point length on, then the integer part moves to the front.
   const Point point = decimal_point();
-  (void)round_digits(v.m, v.e2, count, exact_anyway, out + point.length, dexp);
+  (void)round_digits(v, count, exact_anyway, out + point.length, dexp);
   memmove(out, out + point.length, integer);
   memcpy(out + integer, point.text, point.length);
   out[n + point.length] = '\0';
@@ -197,15 +216,14 @@ void write_exact(char *out, const LdblValue &v, uint32_t count, int32_t dexp,
   // floor((e2 + bits - 1) log10 2) + 1 or one more: a precision above the
   // length with the smaller one reaches the end of the expansion, and only
   // then is dexp needed exactly.
-  const int shift = trailing_zero_bits(v.m);
-  const int32_t e2 = v.e2 + shift;
-  const int32_t bits = kSignificandBits - __builtin_clzll(v.m) - shift;
+  const OddSignificand odd = odd_significand(v);
+  const int32_t e2 = odd.e2, bits = odd.bits;
   const int32_t fraction_digits = e2 < 0 ? -e2 : 0;
   // At least 0: dexp + fraction_digits >= 1.
   const int32_t shortest =
       floor_log10_pow2(e2 + bits - 1) + 1 + fraction_digits;
   if (precision > uint32_t(shortest)) {
-    const int32_t dexp = decimal_exponent(v.m, v.e2);
+    const int32_t dexp = decimal_exponent(v);
     write_exact(out, v, uint32_t(dexp + fraction_digits), dexp, precision);
     return;
   }
@@ -213,7 +231,7 @@ void write_exact(char *out, const LdblValue &v, uint32_t count, int32_t dexp,
   // the text drops their trailing zeros, and no byte is written past it.
   char digits[kMaxExactDigits];
   const RoundedDigits r = round_digits(
-      v.m, v.e2, precision, current_magnitude_rounding(v.negative), digits);
+      v, precision, current_magnitude_rounding(v.negative), digits);
   uint32_t count = precision;
   while (count > 1 && digits[count - 1] == '0') --count;
   const int32_t x = r.exponent + (r.carry ? 1 : 0) - 1;
@@ -223,7 +241,7 @@ void write_exact(char *out, const LdblValue &v, uint32_t count, int32_t dexp,
 }  // namespace
 }  // namespace qefgcvt_detail
 
-extern "C" void qefgcvt_format_general(const long double *value, int ndigit,
+extern "C" void qefgcvt_format_general(const void *value, int ndigit,
                                        char *buf) noexcept {
   using namespace qefgcvt_detail;
   const LdblValue v = classify_ldbl(value);

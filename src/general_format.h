@@ -12,6 +12,6 @@
 // that its bytes are read as integers, never copied through the x87.
 // Internal to the library: hidden, never exported.
 extern "C" __attribute__((visibility("hidden"))) void qefgcvt_format_general(
-    const long double *value, int ndigit, char *buf) noexcept;
+    const void *value, int ndigit, char *buf) noexcept;
 
 #endif

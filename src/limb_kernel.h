@@ -12,12 +12,15 @@
 #include "digit_writers.h"
 #include "digits.h"
 #include "fast_widths.h"
+#include "ldbl_format.h"
 #include "limb_arith.h"
 #include "pow10.h"
 #include "round_window.h"
 #include "small_powers.h"
 
 namespace qefgcvt_detail {
+
+static_assert(kSigWords == 1, "a one-word significand in two limbs");
 
 // Whether hi * 2^64 + lo < 10^n, for the integer part of a limb kernel's
 // width and n up to its digit count: in one limb up to 9 digits.

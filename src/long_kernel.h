@@ -14,6 +14,7 @@
 #include "digit_writers.h"
 #include "digits.h"
 #include "fast_widths.h"
+#include "ldbl_format.h"
 #include "pow10.h"
 #include "round_window.h"
 #include "small_powers.h"
@@ -22,7 +23,7 @@
 namespace qefgcvt_detail {
 
 #if QEFGCVT_WIDE_MULTIPLY
-[[gnu::always_inline]] inline bool long_kernel(uint64_t m, int32_t e2,
+[[gnu::always_inline]] inline bool long_kernel(Significand m, int32_t e2,
                                                int count, MagRound dir,
                                                char *out,
                                                RoundedDigits *result,
@@ -34,21 +35,37 @@ namespace qefgcvt_detail {
   const int32_t k = count - exponent;
   if (k < kPow10MinExp || k > kPow10MaxExp) return false;
   const Pow10Words<3> power = pow10_words<3>(k);
-  const U128 t0 = mul_64x64(m, power.p[0]), t1 = mul_64x64(m, power.p[1]),
-             t2 = mul_64x64(m, power.p[2]);
-  // The 256-bit product, and zero words above it for the reads below (the
-  // highest reads bits up to point + 192 <= 448, word 7).
-  uint64_t w[8] = {};
-  w[0] = t0.lo;
-  WideWord acc = WideWord{t0.hi} + t1.lo;
-  w[1] = uint64_t(acc);
-  acc = (acc >> 64) + t1.hi + t2.lo;
-  w[2] = uint64_t(acc);
-  w[3] = t2.hi + uint64_t(acc >> 64);
+  // The product of S + 3 words (S the significand's), and zero words above
+  // it for the reads below (the highest reads bits up to point + 192 <=
+  // 64 (S + 3) + 192).
+  constexpr int kProductWords = kSigWords + 3;
+  uint64_t w[kProductWords + 4] = {};
+  if constexpr (kSigWords == 1) {
+    const U128 t0 = mul_64x64(uint64_t(m), power.p[0]),
+               t1 = mul_64x64(uint64_t(m), power.p[1]),
+               t2 = mul_64x64(uint64_t(m), power.p[2]);
+    w[0] = t0.lo;
+    WideWord acc = WideWord{t0.hi} + t1.lo;
+    w[1] = uint64_t(acc);
+    acc = (acc >> 64) + t1.hi + t2.lo;
+    w[2] = uint64_t(acc);
+    w[3] = t2.hi + uint64_t(acc >> 64);
+  } else {
+    for (int j = 0; j < kSigWords; ++j) {
+      const uint64_t mj = sig_word(m, j);
+      uint64_t carry = 0;
+      for (int i = 0; i < 3; ++i) {
+        const WideWord t = WideWord{mj} * power.p[i] + w[i + j] + carry;
+        w[i + j] = uint64_t(t);
+        carry = uint64_t(t >> 64);
+      }
+      w[j + 3] = carry;
+    }
+  }
   // v * 10^k = w * 2^-point, its integer part below 10^count <= 10^40 <
   // 2^133: three words.
   const int point = -(e2 + power.q);
-  if (point < 64 || point > 256) return false;
+  if (point < 64 || point > 64 * kProductWords) return false;
   auto bits = [&](int at) {
     const int word = at >> 6;
     const unsigned shift = unsigned(at & 63);

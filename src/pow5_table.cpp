@@ -1,7 +1,9 @@
 #include "pow5_table.h"
 
+#include "ldbl_format.h"
+
 namespace qefgcvt_detail {
 
-#include "pow5_table.inc"
+#include QEFGCVT_TABLES(pow5_table.inc)
 
 }  // namespace qefgcvt_detail

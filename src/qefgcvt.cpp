@@ -3,18 +3,16 @@
 
 #include "qefgcvt.h"
 
-#include <float.h>
-
 #include "general_format.h"
+#include "ldbl_format.h"
 
-// Each result buffer is LDBL_MAX_10_EXP + LDBL_DIG bytes: the 4933 integer
-// digits of the largest value with 16 places, or 4949 significant digits,
-// and the NUL.  Longer results are cut by the reentrant conversion.
-// Checked on x87 only: the header's 4950 is x87's figure.
-#if defined(__i386__) || defined(__x86_64__)
-static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_10_EXP == 4932 && LDBL_DIG == 18,
-              "the 80-bit x87 extended format");
-static_assert(QEFGCVT_BUFFER_SIZE == LDBL_MAX_10_EXP + LDBL_DIG);
+// Each result buffer is LDBL_MAX_10_EXP + LDBL_DIG bytes: on x87 the 4933
+// integer digits of the largest value with 16 places, or 4949 significant
+// digits, and the NUL.  Longer results are cut by the reentrant conversion.
+static_assert(QEFGCVT_BUFFER_SIZE == qefgcvt_detail::kBufferSize,
+              "the header's size is the format's");
+#if QEFGCVT_FORMAT == QEFGCVT_FORMAT_X87_EXTENDED
+static_assert(QEFGCVT_BUFFER_SIZE == 4950, "the 80-bit x87 extended format");
 #endif
 
 extern "C" {

@@ -1,7 +1,7 @@
-// The short kernel: up to kShortDigits significant digits from the 64-bit
-// significand times a 128-bit power of ten, in 64-bit words and
-// straight-line code, for the ABIs that multiply words (x86_64).  A header,
-// so that the entry points inline it on their everyday path.
+// The short kernel: up to kShortDigits significant digits from the
+// significand (one or two words) times a 128-bit power of ten, in 64-bit
+// words and straight-line code, for the ABIs that multiply words (x86_64).
+// A header, so that the entry points inline it on their everyday path.
 #ifndef QEFGCVT_SRC_SHORT_KERNEL_H
 #define QEFGCVT_SRC_SHORT_KERNEL_H
 
@@ -13,6 +13,7 @@
 #include "digit_writers.h"
 #include "digits.h"
 #include "fast_widths.h"
+#include "ldbl_format.h"
 #include "pow10.h"
 #include "round_window.h"
 #include "small_powers.h"
@@ -38,22 +39,65 @@ struct ProductWindows {
           b >> shift | c << 1 << (63 - shift), c >> shift};
 }
 
-// Whether v = m * 2^e2, m in [2^63, 2^64), is certainly above 10^g for g
-// = exponent_guess_from_e2(e2), which makes its exponent g + 1: 10^g's top
-// word T is in v's binade and m > T (10^g < (T + 1) * 2^e2, the entry being
-// short by under a unit).  False where it is not (m < T, or 10^g in the
-// binade above), where it cannot tell (m = T, v a power of ten) and where
-// the short table lacks 10^g; the product tells those.  Read ahead of the
-// power: from e2 alone the guess is one short for about one everyday value
-// in six, each of which would otherwise take a second pass.
-[[gnu::always_inline]] inline bool above_guessed_power(uint64_t m, int32_t e2,
-                                                       int32_t g) {
+// Whether v = m * 2^e2, m normalised, is certainly above 10^g for g =
+// exponent_guess_from_e2(e2), which makes its exponent g + 1: 10^g's top B
+// bits T are in v's binade and m > T (10^g < (T + 1) * 2^e2, the entry
+// being short by under a unit).  False where it is not (m < T, or 10^g in
+// the binade above), where it cannot tell (m = T, v a power of ten) and
+// where the short table lacks 10^g; the product tells those.  Read ahead
+// of the power: from e2 alone the guess is one short for about one
+// everyday value in six, each of which would otherwise take a second pass.
+[[gnu::always_inline]] inline bool above_guessed_power(Significand m,
+                                                       int32_t e2, int32_t g) {
   const uint32_t at = uint32_t(g - kShortPow10MinExp);
   if (at >= uint32_t{kShortPow10Count}) return false;
   const ShortPow10Entry &entry = kShortPow10Table[at];
-  const uint64_t top = limb_pair(&entry.p[kShortPow10Limbs - 2]);
-  // The top word's exponent: four limbs dropped.
-  return entry.q + 32 * (kShortPow10Limbs - 2) == e2 && m > top;
+  constexpr int kDropped = kShortPow10Limbs - 2 * kSigWords;
+  Significand top = 0;
+  for (int i = kSigWords - 1; i >= 0; --i)
+    top = top << 32 << 32 | limb_pair(&entry.p[kDropped + 2 * i]);
+  return entry.q + 32 * kDropped == e2 && m > top;
+}
+
+// m * p, p = p1 2^64 + p0: kSigWords + 2 words, least significant first.
+[[gnu::always_inline]] inline void multiply_by_two_words(Significand m,
+                                                         uint64_t p0,
+                                                         uint64_t p1,
+                                                         uint64_t *w) {
+  if constexpr (kSigWords == 1) {
+    const U128 low = mul_64x64(uint64_t(m), p0),
+               high = mul_64x64(uint64_t(m), p1);
+    w[0] = low.lo;
+    w[1] = low.hi + high.lo;
+    w[2] = high.hi + (w[1] < low.hi ? 1 : 0);
+  } else {
+#if QEFGCVT_WIDE_MULTIPLY
+    const uint64_t m0 = sig_word(m, 0), m1 = sig_word(m, 1);
+    const WideWord a = WideWord{m0} * p0, b = WideWord{m0} * p1,
+                   c = WideWord{m1} * p0, d = WideWord{m1} * p1;
+    // Each column sums under 2^66: no carry is lost.
+    WideWord t = (a >> 64) + uint64_t(b) + uint64_t(c);
+    w[0] = uint64_t(a);
+    w[1] = uint64_t(t);
+    t = (t >> 64) + (b >> 64) + (c >> 64) + uint64_t(d);
+    w[2] = uint64_t(t);
+    w[3] = uint64_t((t >> 64) + (d >> 64));
+#endif
+  }
+}
+
+// Whether any of the bits below bit `at` (at >= 1) of w is set.
+[[gnu::always_inline]] inline bool any_bits_below_word(const uint64_t *w,
+                                                       int at) {
+  if constexpr (kSigWords == 1) {
+    // at < 128: one or two words.
+    return at >= 64 ? (w[0] != 0 || (w[1] << 1 << (127 - at)) != 0)
+                    : (w[0] << 1 << (63 - at)) != 0;
+  } else {
+    bool any = false;
+    for (int i = 0; i < at / 64; ++i) any |= w[i] != 0;
+    return any || (w[at / 64] << 1 << (63 - at % 64)) != 0;
+  }
 }
 
 // Called only where the ABI has the wide multiply (kWideMultiply): on i386
@@ -69,7 +113,7 @@ struct ProductWindows {
 // would take the binary exponent through the stack on every call).
 template <bool FixedPlaces = false>
 [[maybe_unused, gnu::always_inline]] inline bool short_kernel(
-    uint64_t m, int32_t e2, int count, MagRound dir, char *out,
+    Significand m, int32_t e2, int count, MagRound dir, char *out,
     RoundedDigits *result, int32_t exponent, int32_t places = 0,
     int32_t guess = kExponentUnknown, int32_t *corrected = nullptr) {
   // An unknown exponent is guessed (exponent_guess_from_e2, or `guess` if
@@ -85,7 +129,7 @@ template <bool FixedPlaces = false>
       guessed = false;
     }
   }
-  uint64_t w[3], fraction, lo, hi;
+  uint64_t w[kSigWords + 2], fraction, lo, hi;
   int point;
   Pow10Words<2> power;
   for (;;) {  // at most twice
@@ -94,18 +138,17 @@ template <bool FixedPlaces = false>
     const int32_t k = FixedPlaces ? places : count - exponent;
     if (k < kPow10MinExp || k > kPow10MaxExp) return false;
     power = pow10_words<2>(k);
-    const uint64_t p_lo = power.p[0], p_hi = power.p[1];
-    const U128 low = mul_64x64(m, p_lo), high = mul_64x64(m, p_hi);
-    w[0] = low.lo;
-    w[1] = low.hi + high.lo;
-    w[2] = high.hi + (w[1] < low.hi ? 1 : 0);
+    multiply_by_two_words(m, power.p[0], power.p[1], w);
     // v * 10^k = w * 2^-point; the integer part is below 10^count with the
     // exponent known (the power is truncated and v < 10^exponent), below
-    // 2 * 10^count with it guessed (v < 2^(e2+64) <= 2 * 10^exponent): so
-    // below 2^65 up to 19 digits and 2^71 up to 21.
+    // 2 * 10^count with it guessed (v < 2^(e2+B) <= 2 * 10^exponent): so
+    // below 2^65 up to 19 digits and 2^71 up to 21.  It and the window
+    // lie in the top three words.
     point = -(e2 + power.q);
-    if (point < 64 || point >= 192) return false;
-    const ProductWindows windows = read_windows(w, point - 64);
+    const int top_point = point - 64 * (kSigWords - 1);
+    if (top_point < 64 || top_point >= 192) return false;
+    const ProductWindows windows =
+        read_windows(w + kSigWords - 1, top_point - 64);
     fraction = windows.fraction;
     lo = windows.lo;
     hi = windows.hi;
@@ -138,11 +181,8 @@ template <bool FixedPlaces = false>
   // value (round_window); they count only for a window of exactly a half
   // or zero, seldom met, so they are read only then.
   bool sticky = false;
-  if (fraction == kFractionHalf || fraction == 0) [[unlikely]] {
-    const int below = point - 64;
-    sticky = below >= 64 ? (w[0] != 0 || (w[1] << 1 << (127 - below)) != 0)
-                         : (w[0] << 1 << (63 - below)) != 0;
-  }
+  if (fraction == kFractionHalf || fraction == 0) [[unlikely]]
+    sticky = any_bits_below_word(w, point - 64);
   // The same 128-bit powers as EighteenWidth and ShortWidth, so their bounds.
   const uint64_t slack = count <= EighteenWidth::kMaxDigits
                              ? EighteenWidth::kSlack

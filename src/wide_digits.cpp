@@ -35,6 +35,7 @@
 #include "digit_writers.h"
 #include "pow5_builder.h"
 #include "pow5_table.h"
+#include "ldbl_format.h"
 #include "small_powers.h"
 #include "word_arith.h"
 
@@ -353,7 +354,7 @@ int wide_fraction_limbs(uint64_t count, int guard_bits) {
 // 2^-63) in all, which 64 low <= r - 80 puts below 2^-13 units (r the
 // product's bits below the unit u; none are left out for r < 80).  In the finer unit with pad those are
 // 2^32 times as many, still under 2 of u.
-bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
+bool short_table_fraction(Significand m, int32_t e2, int32_t dexp, int L,
                           AliasedWord *f, AliasedWord *product) {
   const int32_t k = dexp < 0 ? -dexp : dexp;
   const int a = dexp <= 0 ? k / kShortPow5Stride
@@ -362,11 +363,14 @@ bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
       dexp <= 0 ? kShortPow5Table[a] : kShortPow5ReciprocalTable[a];
   // 5^k = 5^(128 a) 5^b, or 5^-k = 5^-(128 a) 5^b, b < 128.
   int b = dexp <= 0 ? k - kShortPow5Stride * a : kShortPow5Stride * a - k;
-  // X below 2^64 5^127 < 2^360: six words, by 5^27 a step.
-  constexpr int kMaxX = 6;
+  // X below 2^B 5^127 < 2^(B + 296): five words more than m's, by 5^27 a
+  // step.
+  constexpr int kMaxX = kSigWords + 5;
   uint64_t x[kMaxX];
-  x[0] = m;
-  int nx = 1;
+  for (int i = 0; i < kSigWords; ++i) x[i] = sig_word(m, i);
+  int nx = kSigWords;
+  if constexpr (kSigWords > 1)
+    while (x[nx - 1] == 0) --nx;  // a subnormal's high word may be zero
   for (; b > 0; b -= kWordPow5MaxExp) {
     const uint64_t factor = kPow5[b < kWordPow5MaxExp ? b : kWordPow5MaxExp];
     uint64_t carry = 0;
@@ -446,7 +450,7 @@ bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
   return top + 64 >= 64 * np && bits(top) == 0;
 }
 
-bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
+bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
                        MagRound dir, char *out, RoundedDigits *result,
                        int guard_bits) {
   const int L = wide_fraction_limbs(count, guard_bits);
@@ -489,45 +493,68 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
   // the cheaper (round_digits() sends none here): no division.
   if (!kWideMultiply && dexp > 0) return false;
   const int32_t q = pow5_truncated(k, Lw, power, work);
-  const uint32_t mp[2] = {uint32_t(m), uint32_t(m >> 32)};
+  constexpr int kSigLimbs = kSigBits / 32;
+  uint32_t mp[kSigLimbs];
+  for (int i = 0; i < kSigLimbs; ++i) mp[i] = uint32_t(m >> (32 * i));
 
   // Wider: P * 2^q <= 5^k, a product for dexp <= 0, else a division.
   if (dexp <= 0) {
     // m * P * 2^s with s = e2 - dexp + q + 32L < 0: shift right.
 #if QEFGCVT_WIDE_MULTIPLY
     const int32_t r = -(e2 - dexp + q + 32 * L);
-    // On 64-bit words, one product a word of P (an odd Lw reads a zero limb
-    // above it), and a zero word on top: limbs [0, Lw + 4) are read below,
-    // up to limb r / 32 + L + 1.  m P < 2^(32 (Lw + 2)) and F 2^32L = m P
-    // 2^-r >= 2^(32 L - 4) put r below 32 (Lw - L) + 68 = 132, within the
-    // 32 (Lw - L + 3) = 160 those reads allow (checked, defensively, with
-    // r >= 0).
-    static_assert(32 * kPowerExtraLimbs + 68 <= 32 * (kPowerExtraLimbs + 3));
-    if (uint32_t(r) >= 32 * (kPowerExtraLimbs + 3)) return false;
+    // On 64-bit words, one product a word of P and of m (an odd Lw reads a
+    // zero limb above P), and a zero word on top: limbs [0, Lw + 2S + 2)
+    // are read below, S = kSigWords, up to limb r / 32 + L + 1.  m P <
+    // 2^(32 Lw + B) and F 2^32L = m P 2^-r >= 2^(32 L - 4) put r below
+    // 32 (Lw - L) + B + 4, within the 32 (Lw - L + 1) + B those reads
+    // allow (checked, defensively, with r >= 0).
+    constexpr int32_t kMaxShift = 32 * (kPowerExtraLimbs + 1) + kSigBits;
+    static_assert(32 * kPowerExtraLimbs + kSigBits + 4 <= kMaxShift);
+    if (uint32_t(r) >= uint32_t{kMaxShift}) return false;
     using Word [[gnu::may_alias]] = uint64_t;
     power[Lw] = 0;
     const Word *pw = reinterpret_cast<const Word *>(power);
     Word *product = reinterpret_cast<Word *>(work);
     const int pn = (Lw + 1) / 2;
-    uint64_t carry = 0;
-    for (int i = 0; i < pn; ++i) {
-      const U128 t = mul_64x64(pw[i], m);
-      product[i] = t.lo + carry;
-      carry = t.hi + (product[i] < carry ? 1 : 0);
+    if constexpr (kSigWords == 1) {
+      uint64_t carry = 0;
+      for (int i = 0; i < pn; ++i) {
+        const U128 t = mul_64x64(pw[i], uint64_t(m));
+        product[i] = t.lo + carry;
+        carry = t.hi + (product[i] < carry ? 1 : 0);
+      }
+      product[pn] = carry;
+    } else {
+      for (int i = 0; i < pn + kSigWords; ++i) product[i] = 0;
+      for (int j = 0; j < kSigWords; ++j) {
+        const uint64_t mj = sig_word(m, j);
+        uint64_t carry = 0;
+        for (int i = 0; i < pn; ++i) {
+          const U128 t = mul_64x64(pw[i], mj);
+          const uint64_t o = product[i + j];
+          uint64_t lo = t.lo + o;
+          uint64_t hi = t.hi + (lo < o ? 1 : 0);
+          lo += carry;
+          hi += lo < carry ? 1 : 0;
+          product[i + j] = lo;
+          carry = hi;
+        }
+        product[pn + j] = carry;
+      }
     }
-    product[pn] = carry;
-    product[pn + 1] = 0;
+    product[pn + kSigWords] = 0;
     const uint32_t *x = work + r / 32;
     const int shift = r % 32;
     for (int i = 0; i < L; ++i)
       frac[i] = uint32_t((uint64_t{x[i + 1]} << 32 | x[i]) >> shift);
     if ((uint64_t{x[L + 1]} << 32 | x[L]) >> shift != 0) return false;  // F >= 1
 #else
-    multiply(power, Lw, mp, 2, work);
+    multiply(power, Lw, mp, kSigLimbs, work);
     const int32_t r = -(e2 - dexp + q + 32 * L);
     if (r < 0) return false;  // cannot happen for F < 1; kept defensive
-    for (int i = 0; i < L; ++i) frac[i] = bits32(work, Lw + 2, r + 32 * i);
-    if (bits32(work, Lw + 2, r + 32 * L) != 0) return false;  // F >= 1
+    for (int i = 0; i < L; ++i)
+      frac[i] = bits32(work, Lw + kSigLimbs, r + 32 * i);
+    if (bits32(work, Lw + kSigLimbs, r + 32 * L) != 0) return false;  // F >= 1
 #endif
   } else {
 #if QEFGCVT_WIDE_MULTIPLY
@@ -541,7 +568,7 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
     if (carry != 0) return false;  // P within 2^-200 of 2^(32 Lw): give up
     const int32_t sx = e2 - dexp - q + 32 * L;
     const int nu = L + Lw + 1;
-    const int mbits = bit_length64(m);
+    const int mbits = kSigBits - sig_clz(m);
     if (sx < 0 || sx + mbits > 32 * (L + Lw)) return false;  // defensive
     // On 64-bit words: an odd Lw gets a zero limb under the divisor and the
     // dividend both (the quotient stays), an odd dividend one on top.
@@ -553,7 +580,7 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
     const int top = (nu + pad) & 1;
     const int nu32 = nu + pad + top;
     for (int i = 0; i < nu32; ++i)
-      work[i] = bits32(mp, 2, 32 * (i - pad) - sx);
+      work[i] = bits32(mp, kSigLimbs, 32 * (i - pad) - sx);
     using Word [[gnu::may_alias]] = uint64_t;
     frac[L] = frac[L + 1] = 0;  // the division writes them; for the compiler
     divide_words(reinterpret_cast<Word *>(work), nu32 / 2,

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "digits.h"
+#include "ldbl_format.h"
 
 namespace qefgcvt_detail {
 
@@ -29,7 +30,7 @@ int wide_fraction_limbs(uint64_t count, int guard_bits = kWideGuardBits);
 // approximation decides the rounding; false (nothing reliable written) when
 // the value is within 2^-guard_bits of a unit of the last digit from a
 // rounding boundary, which more guard bits or the exact engine then settle.
-bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
+bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
                        MagRound dir, char *out, RoundedDigits *result,
                        int guard_bits = kWideGuardBits);
 
@@ -37,9 +38,9 @@ bool wide_round_digits(uint64_t m, int32_t e2, int32_t dexp, uint64_t count,
 // L limbs, F_lo, from one product of the short table's entry by m 5^b, in
 // (L + pad) / 2 words of F_lo 2^(32 pad) at f, pad = L & 1; F_lo falls
 // short of F by under 2 units of 2^-32L.  `product` holds 2 + (L + 3) / 2
-// + 6 words.  False when F >= 1.  Exposed for the test of that bound.
+// + 5 + kSigWords words.  False when F >= 1.  Exposed for the test of that bound.
 using AliasedWord [[gnu::may_alias]] = uint64_t;
-bool short_table_fraction(uint64_t m, int32_t e2, int32_t dexp, int L,
+bool short_table_fraction(Significand m, int32_t e2, int32_t dexp, int L,
                           AliasedWord *f, AliasedWord *product);
 
 }  // namespace qefgcvt_detail

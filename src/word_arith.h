@@ -24,10 +24,10 @@ constexpr uint64_t pow_u64(uint64_t base, int exp) {
   return r;
 }
 
-inline int bit_length64(uint64_t x) {  // x != 0
+constexpr int bit_length64(uint64_t x) {  // x != 0
   return 64 - __builtin_clzll(x);
 }
-inline int bit_length32(uint32_t x) {  // x != 0
+constexpr int bit_length32(uint32_t x) {  // x != 0
   return 32 - __builtin_clz(x);
 }
 
@@ -42,8 +42,28 @@ inline int bit_length32(uint32_t x) {  // x != 0
 #endif
 inline constexpr bool kWideMultiply = QEFGCVT_WIDE_MULTIPLY != 0;
 
+// A 64-bit significand's bits.  (__builtin_ctzll is a library call on
+// i386.)
+inline int sig_clz(uint64_t m) { return __builtin_clzll(m); }  // m != 0
+inline int sig_ctz(uint64_t m) {                                // m != 0
+  if constexpr (kWideMultiply) return __builtin_ctzll(m);
+  const uint32_t low = uint32_t(m);
+  return low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(uint32_t(m >> 32));
+}
+inline uint64_t sig_word(uint64_t m, int i) { return i == 0 ? m : 0; }
+
 #if QEFGCVT_WIDE_MULTIPLY
 __extension__ typedef unsigned __int128 WideWord;
+// A 128-bit significand's bits, where the ABI has the type.
+inline int sig_clz(WideWord m) {  // m != 0
+  const uint64_t hi = uint64_t(m >> 64);
+  return hi != 0 ? __builtin_clzll(hi) : 64 + __builtin_clzll(uint64_t(m));
+}
+inline int sig_ctz(WideWord m) {  // m != 0
+  const uint64_t lo = uint64_t(m);
+  return lo != 0 ? __builtin_ctzll(lo) : 64 + __builtin_ctzll(uint64_t(m >> 64));
+}
+inline uint64_t sig_word(WideWord m, int i) { return uint64_t(m >> (64 * i)); }
 // a * b, exactly.
 inline U128 mul_64x64(uint64_t a, uint64_t b) {
   const WideWord p = WideWord{a} * b;

@@ -92,10 +92,10 @@ struct Limb64 {
 #endif
 
 // Bit sizes the engine meets, from the format:
-// - integer side: the largest finite value is below 2^(kLdblMaxE2 + 64) =
-//   2^16384 (kMaxIntBits);
-// - fraction side: a numerator below 2^k, k <= -kLdblMinE2 = 16445 (the
-//   smallest subnormal is 2^-16445), grows by the factor of one fused digit
+// - integer side: the largest finite value is below 2^kMaxIntBits (x87:
+//   2^16384);
+// - fraction side: a numerator below 2^k, k <= -kMinE2 (x87: 16445, the
+//   smallest subnormal being 2^-16445), grows by the factor of one fused digit
 //   step, 5^(4D) < 2^(4 * bits(5^D)) (84 bits of limbs, 180 of words).
 //   Skipping leading zeros multiplies by powers of five but only up to a
 //   value still below 2^k, so it needs no more.
@@ -105,12 +105,14 @@ inline constexpr int kFractionGrowthBits =
     kFusedStages * (64 - __builtin_clzll(L::kPow5Chunk));
 template <class L>
 inline constexpr int kWordsFor =
-    ((kMaxIntBits > -kLdblMinE2 + kFractionGrowthBits<L>
+    ((kMaxIntBits > -kMinE2 + kFractionGrowthBits<L>
           ? kMaxIntBits
-          : -kLdblMinE2 + kFractionGrowthBits<L>) +
+          : -kMinE2 + kFractionGrowthBits<L>) +
      L::kBits - 1) /
     L::kBits;
+#if QEFGCVT_FORMAT == QEFGCVT_FORMAT_X87_EXTENDED
 static_assert(kWordsFor<Limb32> == 517, "517 limbs = 2068 bytes");
+#endif
 
 // Little-endian words; only d[0..n) are meaningful and d[n-1] != 0 (n == 0
 // is zero). The array is never cleared as a whole: that would cost more
@@ -124,36 +126,49 @@ struct WordBignum {
   W d[size_t(Words)];
   int n;
 
-  void set_u64(uint64_t v) {
+  // Limb j of x[0 .. words), 64-bit words least significant first, in
+  // this number's words; zero above.
+  static W limb_of(const uint64_t *x, int words, int j) {
     if constexpr (kBits == 64) {
-      d[0] = v;
-      n = v != 0;
+      return j < words ? x[j] : 0;
     } else {
-      d[0] = W(v);
-      d[1] = W(v >> 32);
-      n = d[1] != 0 ? 2 : (d[0] != 0 ? 1 : 0);
+      return j < 2 * words ? W(x[j / 2] >> (32 * (j & 1))) : 0;
     }
   }
-  // v * 2^s for v != 0; the caller keeps the result below 2^(w * Words).
-  void set_u64_shl(uint64_t v, int s) {
-    const int w = s / kBits, b = s % kBits;
-    for (int i = 0; i < w; ++i) d[i] = 0;
-    if constexpr (kBits == 64) {
-      d[w] = v << b;
-      d[w + 1] = b != 0 ? v >> (64 - b) : 0;
-      n = w + 2;
-    } else {
-      const uint32_t lo = uint32_t(v), hi = uint32_t(v >> 32);
-      if (b == 0) {
-        d[w] = lo;
-        d[w + 1] = hi;
-        n = w + 2;
-      } else {
-        d[w] = lo << b;
-        d[w + 1] = (hi << b) | (lo >> (kBits - b));
-        d[w + 2] = hi >> (kBits - b);
-        n = w + 3;
+  // x[0 .. words) * 2^s (s >= 0) or floor(x / 2^-s) (s < 0); the caller
+  // keeps the result below 2^(w * Words).
+  void set_words_shifted(const uint64_t *x, int words, int s) {
+    const int nl = words * (64 / kBits);
+    if (s >= 0) {
+      const int w = s / kBits, b = s % kBits;
+      for (int i = 0; i < w; ++i) d[i] = 0;
+      W below = 0;  // the bits the limb under j moves up
+      for (int j = 0; j < nl; ++j) {
+        const W limb = limb_of(x, words, j);
+        d[w + j] = W(limb << b) | below;
+        below = b != 0 ? W(limb >> (kBits - b)) : W{0};
       }
+      d[w + nl] = below;
+      n = w + nl + 1;
+    } else {
+      const int w = -s / kBits, b = -s % kBits;
+      n = nl > w ? nl - w : 0;
+      for (int j = 0; j < n; ++j) {
+        const W above = limb_of(x, words, j + w + 1);
+        d[j] = W(limb_of(x, words, j + w) >> b) |
+               (b != 0 ? W(above << (kBits - b)) : W{0});
+      }
+    }
+    trim();
+  }
+  // x[0 .. words) mod 2^s, s >= 0.
+  void set_words_low(const uint64_t *x, int words, int s) {
+    const int nl = words * (64 / kBits);
+    const int w = s / kBits, b = s % kBits;
+    n = w < nl ? w + 1 : nl;
+    for (int j = 0; j < n; ++j) {
+      const W limb = limb_of(x, words, j);
+      d[j] = j < w ? limb : W(limb & ((W{1} << b) - 1));
     }
     trim();
   }

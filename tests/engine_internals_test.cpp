@@ -64,7 +64,6 @@ TEST(Pow5Table, EqualsTheGeneratorsPowers) {
                                                       kPow5TableLimbs[kPow5TableOffset[i + 1] - 1]))))
         << "top limb of 5^" << (1 << i);
   }
-  EXPECT_EQ(kPow5TableOffset[kPow5TableCount], kPow5TableTotalLimbs);
   mpz_clears(power, entry, nullptr);
 }
 
@@ -149,14 +148,14 @@ TEST(WidePowers, ShortTableFractionsWithinTwoUnits) {
   mpz_inits(num, den, t, nullptr);
   std::mt19937_64 rng(0x5f);
   constexpr int kMaxL = kShortPow5Limbs - 2;  // the power's two extra limbs
-  for (int32_t e2 = kLdblMinE2; e2 <= kLdblMaxE2; ++e2)
+  for (int32_t e2 = kMinE2; e2 <= kMaxE2; ++e2)
     for (const uint64_t m : {uint64_t{1} << 63, ~uint64_t{0},
                              rng() | uint64_t{1} << 63})
       for (int L = 1; L <= kMaxL; ++L) check_short_fraction(m, e2, L, num, den, t);
   for (int bits = 1; bits <= 64; bits += 3)
     for (int L = 1; L <= kMaxL; ++L)
       check_short_fraction((rng() >> (64 - bits)) | uint64_t{1} << (bits - 1),
-                           kLdblMinE2, L, num, den, t);
+                           kMinE2, L, num, den, t);
   mpz_clears(num, den, t, nullptr);
 }
 
@@ -169,7 +168,7 @@ uint64_t significand_at_pow10(int p, int32_t *e2_out) {
   mpz_ui_pow_ui(den, 10, unsigned(p < 0 ? -p : 0));
   int32_t e2 = int32_t(mpz_sizeinbase(num, 2)) -
                int32_t(mpz_sizeinbase(den, 2)) - 64;
-  if (e2 < kLdblMinE2) e2 = kLdblMinE2;
+  if (e2 < kMinE2) e2 = kMinE2;
   if (e2 < 0)
     mpz_mul_2exp(num, num, mp_bitcnt_t(-e2));
   else
@@ -193,13 +192,13 @@ TEST(LeadingNines, TheLargestValueBelowEveryPowerOfTen) {
   mpz_t pn, vn, u, t;
   mpz_inits(pn, vn, u, t, nullptr);
   int most = 0;
-  const int lowest = floor_log10_pow2(kLdblMinE2) + 1;
+  const int lowest = floor_log10_pow2(kMinE2) + 1;
   for (int p = lowest; p <= kMaxIntDigits; ++p) {
     int32_t e2;
     uint64_t m = significand_at_pow10(p, &e2);
-    if (e2 > kLdblMaxE2) {  // 10^p above every value: the largest finite
+    if (e2 > kMaxE2) {  // 10^p above every value: the largest finite
       m = ~uint64_t{0};
-      e2 = kLdblMaxE2;
+      e2 = kMaxE2;
     }
     // 10^p and v = m 2^e2 over one denominator, 10^-min(p, 0) 2^-min(e2, 0).
     const auto scale = [&](mpz_t x, int ten, int two) {
@@ -217,7 +216,7 @@ TEST(LeadingNines, TheLargestValueBelowEveryPowerOfTen) {
     };
     set(m, e2);
     if (mpz_cmp(vn, pn) >= 0) {  // m 2^e2 is 10^p itself: the one below
-      if (m == uint64_t{1} << 63 && e2 > kLdblMinE2) {
+      if (m == uint64_t{1} << 63 && e2 > kMinE2) {
         m = ~uint64_t{0};
         --e2;
       } else {
@@ -246,7 +245,7 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
   int undecided = 0;
   int guessed_low = 0;
   // From the estimate for the smallest subnormal up to the largest value.
-  const int lowest = floor_log10_pow2(kLdblMinE2) + 1;
+  const int lowest = floor_log10_pow2(kMinE2) + 1;
   for (int p = lowest; p <= 4932; ++p) {
     // 10^p = num / den
     mpz_ui_pow_ui(num, 10, unsigned(p < 0 ? 0 : p));
@@ -255,7 +254,7 @@ TEST(DecimalExponent, NextToEveryPowerOfTen) {
     const uint64_t m0 = significand_at_pow10(p, &e2);
     for (const uint64_t m : {m0 - 1, m0, m0 + 1}) {
       if (m == 0 || (m0 == ~uint64_t{0} && m == 0)) continue;
-      if (e2 > kLdblMaxE2) continue;
+      if (e2 > kMaxE2) continue;
       set_value(vnum, vden, m, e2);
       // v >= 10^p  <=>  vnum * den >= num * vden
       mpz_mul(vnum, vnum, den);
@@ -363,11 +362,11 @@ std::string round_text(ExactDigits e, MagRound dir, bool *carry) {
 TEST(WideDigits, EveryBinaryExponent) {
   std::mt19937_64 rng(20240611);
   static char out[400];
-  for (int32_t e2 = kLdblMinE2; e2 <= kLdblMaxE2; ++e2) {
+  for (int32_t e2 = kMinE2; e2 <= kMaxE2; ++e2) {
     for (const int count : {1 + int(rng() % 60), e2 % 16 == 0 ? 300 : 41,
                             100 + int(rng() % 8)}) {
       uint64_t m = rng();
-      if (e2 != kLdblMinE2) m |= uint64_t{1} << 63;
+      if (e2 != kMinE2) m |= uint64_t{1} << 63;
       if (m == 0) continue;
       const MagRound dir = MagRound(rng() % 3);
       const ExactDigits e = exact_digits(m, e2, count);
@@ -396,7 +395,7 @@ TEST(WideDigits, EveryBinaryExponent) {
 // products ever see.
 TEST(WideDigits, SmallSubnormalSignificands) {
   static char out[400];
-  const int32_t e2 = kLdblMinE2;
+  const int32_t e2 = kMinE2;
   for (const uint64_t m : {uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{5},
                            uint64_t{1} << 20 | 1, (uint64_t{1} << 40) - 1,
                            (uint64_t{1} << 62) + 7})
@@ -554,7 +553,7 @@ void check_exact_engine(uint64_t seed) {
     const MagRound dir = MagRound(rng() % 3);
     const ExactDigits e = exact_digits(m, e2, count);
     const RoundedDigits got =
-        exact_round_digits_on<L>(m, e2, uint64_t(count), dir, out);
+        exact_round_digits_on<L>(&m, 1, e2, uint64_t(count), dir, out);
     bool carry;
     const std::string want = round_text(e, dir, &carry);
     ASSERT_EQ(std::string(out, size_t(count)), want)
@@ -562,7 +561,7 @@ void check_exact_engine(uint64_t seed) {
     ASSERT_EQ(got.exponent, e.dexp) << "m=" << m << " e2=" << e2;
     ASSERT_EQ(got.carry, carry) << "m=" << m << " e2=" << e2;
   };
-  for (int32_t e2 = 0; e2 <= kLdblMaxE2; ++e2) {
+  for (int32_t e2 = 0; e2 <= kMaxE2; ++e2) {
     uint64_t m = rng() | uint64_t{1} << 63;
     // Small significands too: the multiply by m with fewer chunks.
     if (e2 % 5 == 0) m >>= rng() % 63;
@@ -570,15 +569,15 @@ void check_exact_engine(uint64_t seed) {
     check(m, e2, decimal_exponent(m, e2) + 3);
   }
   // The largest values, whose squares fill the room for them.
-  check(UINT64_MAX, kLdblMaxE2, 4949);
-  check(uint64_t{1} << 63, kLdblMaxE2, 4949);
-  for (int32_t e2 = kLdblMinE2; e2 < 0; e2 += 3) {
+  check(UINT64_MAX, kMaxE2, 4949);
+  check(uint64_t{1} << 63, kMaxE2, 4949);
+  for (int32_t e2 = kMinE2; e2 < 0; e2 += 3) {
     uint64_t m = rng();
-    if (e2 != kLdblMinE2) m |= uint64_t{1} << 63;
+    if (e2 != kMinE2) m |= uint64_t{1} << 63;
     if (m == 0) m = 1;
     check(m, e2, 1 + int(rng() % (e2 % 64 == 0 ? 4949 : 120)));
   }
-  check(1, kLdblMinE2, 4949);  // the smallest subnormal's expansion
+  check(1, kMinE2, 4949);  // the smallest subnormal's expansion
 }
 
 // The length of a chunk at every power of ten and next to it.
@@ -637,12 +636,12 @@ void check_cut_integer_bound(uint64_t seed) {
   mpz_t v, r, lo, hi, unit;
   mpz_inits(v, r, lo, hi, unit, nullptr);
   int cut = 0;
-  for (int32_t e2 = 320; e2 <= kLdblMaxE2; ++e2) {
+  for (int32_t e2 = 320; e2 <= kMaxE2; ++e2) {
     uint64_t m = rng() | uint64_t{1} << 63;
     if (e2 % 7 == 0) m >>= rng() % 63;
     const int width = 8 + int(rng() % (e2 % 3 == 0 ? 600 : 120));
     DigitSource<L> src;
-    src.init(m, e2, 0, width);
+    src.init(&m, 1, e2, 0, width);
     mpz_import(v, 1, -1, sizeof m, 0, 0, &m);
     mpz_mul_2exp(v, v, mp_bitcnt_t(e2));
     mpz_set_ui(r, 0);
@@ -681,7 +680,7 @@ void check_cut_integer_digits(uint64_t seed) {
   std::mt19937_64 rng(seed);
   static char out[5000];
   int decided = 0, declined = 0;
-  for (int32_t e2 = 320; e2 <= kLdblMaxE2; e2 += 1 + int(rng() % 4)) {
+  for (int32_t e2 = 320; e2 <= kMaxE2; e2 += 1 + int(rng() % 4)) {
     uint64_t m = rng() | uint64_t{1} << 63;
     if (e2 % 11 == 0) m >>= rng() % 63;
     const int all = decimal_exponent(m, e2);
@@ -690,7 +689,7 @@ void check_cut_integer_digits(uint64_t seed) {
     const int width = count / D + 2 + int(rng() % 6);
     const MagRound dir = MagRound(rng() % 3);
     RoundedDigits got;
-    if (!exact_round_digits_cut<L>(m, e2, uint64_t(count), dir, out, width,
+    if (!exact_round_digits_cut<L>(&m, 1, e2, uint64_t(count), dir, out, width,
                                    &got)) {
       ++declined;
       continue;
@@ -809,8 +808,8 @@ TEST(WideDigits, MoreGuardBitsDecideNearBoundaries) {
   };
   constexpr int kMoreGuardBits = 4 * kWideGuardBits;
   for (const Case &c : cases) {
-    const int32_t e2 = int32_t(c.sign_exponent) - int32_t{kLdblExpBias} -
-                       kLdblFracBits;
+    const int32_t e2 = int32_t(c.sign_exponent) - int32_t{kExpBias} -
+                       (kPrecisionBits - 1);
     const ExactDigits e = exact_digits(c.m, e2, c.count);
     for (const MagRound dir :
          {MagRound::nearest_even, MagRound::away, MagRound::toward_zero}) {

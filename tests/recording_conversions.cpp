@@ -41,7 +41,7 @@ extern "C" int qfcvt_r(long double value, int ndigit, int *decpt, int *sign,
 }
 
 // Records like the conversions; writes stand_in.text when set.
-extern "C" void qefgcvt_format_general(const long double *value, int ndigit,
+extern "C" void qefgcvt_format_general(const void *value, int ndigit,
                                        char *buf) noexcept {
   ++conversion_calls;
   last_call = recorded_call{};

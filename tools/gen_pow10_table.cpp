@@ -1,9 +1,10 @@
-// Generates src/pow10_table.inc: 10^k for every kPow10Stride-th k from
-// kPow10MinExp, each as the 192-bit p and binary exponent q with
+// Generates a format range's pow10_table.inc: 10^k for every kPow10Stride-th
+// k from kPow10MinExp, each as the 192-bit p and binary exponent q with
 // p * 2^q <= 10^k < (p + 1) * 2^q.  Exact big-integer arithmetic (GMP).
-// (Whether an entry is exact follows from k alone: pow10_exact_at().)
+// (Whether an entry is exact follows from k alone: pow10_exact_at().)  The
+// range is that of QEFGCVT_FORMAT (default: the host's long double), e.g.
 //   g++ -std=c++20 -O2 tools/gen_pow10_table.cpp -lgmp -o gen_pow10_table
-//   ./gen_pow10_table > src/pow10_table.inc
+//   ./gen_pow10_table > src/tables/x87_extended/pow10_table.inc
 //   ./gen_pow10_table short > src/pow10_short_table.inc
 // (a test regenerates both and compares)
 
