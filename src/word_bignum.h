@@ -249,8 +249,11 @@ struct WordBignum {
   // The scaling asks for 5^z with z <= kMaxDecimalScale.
   static_assert(kPow5TableMaxExp >= kMaxDecimalScale, "the table covers every z");
   void mul_pow5(int e) {
-    if (e >= kPow5TableMinExp) {
-      const int i = bit_length32(uint32_t(e)) - 1;  // 2^i <= e < 2^(i + 1)
+    // (A format whose scaling stays below it, binary64's, takes steps only.)
+    if (kMaxDecimalScale >= kPow5TableMinExp && e >= kPow5TableMinExp) {
+      // 2^i <= e < 2^(i + 1), within the table as e <= kMaxDecimalScale.
+      const int i = bit_length32(uint32_t(e)) - 1;
+      if (i >= kPow5TableCount) __builtin_unreachable();
       mul_pow5_steps(e - (1 << i));
       mul_pow5_entry(i);
       return;
