@@ -72,9 +72,9 @@ for pair in "$@"; do
     "$cmake_dir/qefgcvtTargets-$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' \
        "$tree/CMakeCache.txt" | tr A-Z a-z).cmake" \
     usr/share/doc/libqefgcvt-dev/copyright \
-    usr/share/man/man3/qecvt.3.gz usr/share/man/man3/qecvt_r.3.gz \
-    usr/share/man/man3/qfcvt.3.gz usr/share/man/man3/qfcvt_r.3.gz \
-    usr/share/man/man3/qgcvt.3.gz
+    usr/share/man/man3/qecvt.3qefgcvt.gz usr/share/man/man3/qecvt_r.3qefgcvt.gz \
+    usr/share/man/man3/qfcvt.3qefgcvt.gz usr/share/man/man3/qfcvt_r.3qefgcvt.gz \
+    usr/share/man/man3/qgcvt.3qefgcvt.gz
   field "$deb" Package libqefgcvt-dev
   field "$deb" Architecture "$arch"
   field "$deb" Multi-Arch same

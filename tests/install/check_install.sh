@@ -43,7 +43,7 @@ expected=$work/expected-files
   done
   echo "share/man/man1/qcvt.1.gz"
   for page in qecvt qecvt_r qfcvt qfcvt_r qgcvt; do
-    echo "share/man/man3/$page.3.gz"
+    echo "share/man/man3/$page.3qefgcvt.gz"
   done
 } | LC_ALL=C sort > "$expected"
 (cd "$root$prefix" && find . ! -type d -printf '%P\n' | LC_ALL=C sort |
@@ -61,9 +61,9 @@ readelf -h "$root$prefix/bin/qcvt" | grep -q 'Machine: *Advanced Micro Devices X
 # Compressed pages that are only .so requests still show their target.
 (cd "$root$prefix/share/man" &&
  for alias in qfcvt:qecvt qgcvt:qecvt qfcvt_r:qecvt_r; do
-   mandoc -Tascii "man3/${alias%%:*}.3.gz" > "$work/alias.txt" &&
-   mandoc -Tascii "man3/${alias#*:}.3.gz" | cmp -s - "$work/alias.txt" ||
-     fail "man3/${alias%%:*}.3.gz does not show man3/${alias#*:}.3.gz"
+   mandoc -Tascii "man3/${alias%%:*}.3qefgcvt.gz" > "$work/alias.txt" &&
+   mandoc -Tascii "man3/${alias#*:}.3qefgcvt.gz" | cmp -s - "$work/alias.txt" ||
+     fail "man3/${alias%%:*}.3qefgcvt.gz does not show man3/${alias#*:}.3qefgcvt.gz"
  done)
 echo "ok: installed files of $*"
 
