@@ -67,6 +67,18 @@ readelf -h "$root$prefix/bin/qcvt" | grep -q 'Machine: *Advanced Micro Devices X
  done)
 echo "ok: installed files of $*"
 
+# The install manifests, read line by line (they end without a newline),
+# name exactly the files installed, those both ABIs install in both: removing
+# what they name uninstalls.
+for pair in "$@"; do
+  awk -v root="$root" '{ print root $0 }' "${pair#*=}/install_manifest.txt"
+done | LC_ALL=C sort -u > "$work/manifest"
+(cd "$root" && find . ! -type d | sed 's|^\.||' | sed "s|^|$root|" |
+   LC_ALL=C sort) > "$work/installed-paths"
+diff -u "$work/installed-paths" "$work/manifest" ||
+  fail "the install manifests differ from the files installed"
+echo "ok: the install manifests name every file installed"
+
 for pair in "$@"; do
   abi=${pair%%=*}
   flags=$(abi_cflags "$abi")
