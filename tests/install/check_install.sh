@@ -91,7 +91,7 @@ for pair in "$@"; do
   grep -qx "qefgcvt_DIR:PATH=$libdir/cmake/qefgcvt" "$out/cmake/CMakeCache.txt" ||
     fail "$abi: find_package took $(grep qefgcvt_DIR "$out/cmake/CMakeCache.txt")"
   run_quietly "$out/cmake-build.log" cmake --build "$out/cmake"
-  for target in shared:shared static:static qefgcvt:static; do
+  for target in shared:shared static:static qefgcvt:shared; do
     run_consumer "${target#*:}" "$abi find_package qefgcvt::${target%%:*}" \
       "$out/cmake/consumer_${target%%:*}"
   done
