@@ -1,4 +1,4 @@
-# The install tree and the Debian packages built from it.
+# The install tree, which the Debian packages (debian/) are made from.
 #
 # Components: runtime (the shared library), dev (header, static library,
 # link-time name, CMake package, pkg-config file, section 3qefgcvt man pages)
@@ -115,19 +115,3 @@ foreach(component_package "runtime|libqefgcvt${PROJECT_VERSION_MAJOR}"
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
           RENAME copyright COMPONENT ${component})
 endforeach()
-
-# `cmake --build BUILD --target deb` writes this ABI's packages to
-# BUILD/packages.
-find_program(QEFGCVT_DPKG_DEB dpkg-deb)
-mark_as_advanced(QEFGCVT_DPKG_DEB)
-if(qefgcvt_deb_arch AND QEFGCVT_DPKG_DEB)
-  add_custom_target(deb
-    COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/build-debs.sh
-            ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/packages
-            ${PROJECT_VERSION} ${qefgcvt_deb_arch} $<BOOL:${QEFGCVT_TOOLS}>
-    VERBATIM)
-  add_dependencies(deb qefgcvt_static qefgcvt_shared qefgcvt_man_pages)
-  if(QEFGCVT_TOOLS)
-    add_dependencies(deb qcvt)  # defined later, in tools/
-  endif()
-endif()

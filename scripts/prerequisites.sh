@@ -5,10 +5,18 @@
 # qefgcvt_prerequisites [EXTRA-PACKAGE...]: the packages of the test command
 # plus those a script needs beyond them (the benchmark's peers, say).
 
+# What scripts/debs builds the Debian packages with: debian/control's
+# Build-Depends, with the pkg.qefgcvt.multilib profile for i386.
+qefgcvt_deb_packages="cmake make gcc g++ dpkg-dev debhelper g++-multilib
+  binutils-i686-linux-gnu"
+# The test command's: the builds, the oracles and peers, the man page and
+# layout checks, and the Debian packages' tests (lintian; piuparts, which
+# runs adequate; man-db for man -w).
 qefgcvt_packages="cmake make gcc g++ g++-multilib clang libclang-rt-14-dev
   binutils locales pkg-config dpkg-dev mandoc groff-base valgrind libc6-dbg:i386
   libgtest-dev libgtest-dev:i386 libbenchmark-dev libbenchmark-dev:i386
-  libmpfr-dev libmpfr-dev:i386 libgmp-dev libgmp-dev:i386"
+  libmpfr-dev libmpfr-dev:i386 libgmp-dev libgmp-dev:i386
+  $qefgcvt_deb_packages lintian piuparts adequate man-db"
 # Locales for the qgcvt tests: a comma for the decimal point, and one of
 # more than one byte (U+066B, the Arabic decimal separator).
 qefgcvt_locales="de_DE.UTF-8 ps_AF.UTF-8"
@@ -22,16 +30,23 @@ qefgcvt_missing_packages() {
 
 qefgcvt_missing_locales() {
   available=$(locale -a 2>/dev/null | sed 's/utf8$/UTF-8/')
-  for name in $qefgcvt_locales; do
+  for name in "$@"; do
     printf '%s\n' "$available" | grep -qix "$name" || printf '%s ' "$name"
   done
 }
 
 qefgcvt_prerequisites() {
-  missing=$(qefgcvt_missing_packages $qefgcvt_packages "$@")
+  qefgcvt_supply "$qefgcvt_packages $*" "$qefgcvt_locales"
+}
+
+# qefgcvt_supply PACKAGES LOCALES: the packages and locales named (each list
+# blank-separated), as qefgcvt_prerequisites supplies its own.
+qefgcvt_supply() {
+  locales=$2
+  missing=$(qefgcvt_missing_packages $1)
   missing=${missing% }
   i386_known=$(dpkg --print-foreign-architectures | grep -qx i386 && echo yes || true)
-  locales_missing=$(qefgcvt_missing_locales)
+  locales_missing=$(qefgcvt_missing_locales $locales)
   locales_missing=${locales_missing% }
   if [ -z "$missing" ] && [ -z "$locales_missing" ]; then
     return 0
@@ -59,8 +74,8 @@ qefgcvt_prerequisites() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
       --no-install-recommends $missing
   fi
-  if [ -n "$(qefgcvt_missing_locales)" ]; then
-    for name in $(qefgcvt_missing_locales); do
+  if [ -n "$(qefgcvt_missing_locales $locales)" ]; then
+    for name in $(qefgcvt_missing_locales $locales); do
       echo "Generating the $name locale"
       if grep -q "^# *$name " /etc/locale.gen; then
         sed -i "s/^# *\\($name \\)/\\1/" /etc/locale.gen

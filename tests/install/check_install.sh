@@ -86,15 +86,8 @@ for pair in "$@"; do
   out=$work/$abi
   mkdir -p "$out"
 
-  run_quietly "$out/cmake-configure.log" env CFLAGS="$flags" \
-    cmake -S "$here/consumer" -B "$out/cmake" -DCMAKE_PREFIX_PATH="$root$prefix"
-  grep -qx "qefgcvt_DIR:PATH=$libdir/cmake/qefgcvt" "$out/cmake/CMakeCache.txt" ||
-    fail "$abi: find_package took $(grep qefgcvt_DIR "$out/cmake/CMakeCache.txt")"
-  run_quietly "$out/cmake-build.log" cmake --build "$out/cmake"
-  for target in shared:shared static:static qefgcvt:shared; do
-    run_consumer "${target#*:}" "$abi find_package qefgcvt::${target%%:*}" \
-      "$out/cmake/consumer_${target%%:*}"
-  done
+  find_package_consumer "$abi find_package" "$abi" "$out/cmake" \
+    "$libdir/cmake/qefgcvt" -DCMAKE_PREFIX_PATH="$root$prefix"
 
   pc() {
     PKG_CONFIG_PATH="" PKG_CONFIG_LIBDIR="$libdir/pkgconfig" \
