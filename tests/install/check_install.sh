@@ -86,8 +86,11 @@ for pair in "$@"; do
   out=$work/$abi
   mkdir -p "$out"
 
+  # A Release consumer of trees built RelWithDebInfo: the imported targets
+  # must still find their files.
   find_package_consumer "$abi find_package" "$abi" "$out/cmake" \
-    "$libdir/cmake/qefgcvt" -DCMAKE_PREFIX_PATH="$root$prefix"
+    "$libdir/cmake/qefgcvt" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$root$prefix"
 
   pc() {
     PKG_CONFIG_PATH="" PKG_CONFIG_LIBDIR="$libdir/pkgconfig" \
