@@ -23,7 +23,7 @@ mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' \
 [ -n "$mirror" ] || fail "no apt source of $VERSION_CODENAME main to take the chroot from"
 arch_option=""
 [ "$arch" = "$(dpkg --print-architecture)" ] || arch_option=--arch=$arch
-echo "--- piuparts $arch_option -d $VERSION_CODENAME -m $mirror $(cd "$debs" && echo *_"$arch".deb)"
+echo "--- piuparts ${arch_option:+$arch_option }-d $VERSION_CODENAME -m $mirror $(cd "$debs" && echo *_"$arch".deb)"
 # shellcheck disable=SC2086
 if ! piuparts $arch_option -d "$VERSION_CODENAME" -m "$mirror" \
        --no-upgrade-test --fail-if-inadequate --tmpdir="$work" \
