@@ -1,9 +1,9 @@
-# The install tree and the Debian packages built from it.
+# The install tree, which the Debian packages (debian/) are made from.
 #
 # Components: runtime (the shared library), dev (header, static library,
-# link-time name, CMake package, pkg-config file, section 3 man pages) and
-# qcvt (the command and its man page); each carries the licence where Debian
-# keeps it, share/doc/<package>/copyright.
+# link-time name, CMake package, pkg-config file, section 3qefgcvt man pages)
+# and qcvt (the command and its man page); each carries the licence where
+# Debian keeps it, share/doc/<package>/copyright.
 
 option(QEFGCVT_INSTALL "Install the library, its header and package files"
        ${PROJECT_IS_TOP_LEVEL})
@@ -60,7 +60,8 @@ endif()
 find_program(QEFGCVT_GZIP gzip REQUIRED)
 mark_as_advanced(QEFGCVT_GZIP)
 set(qefgcvt_man_pages_gz "")
-foreach(page qecvt.3 qfcvt.3 qgcvt.3 qecvt_r.3 qfcvt_r.3 qcvt.1)
+foreach(page qecvt.3qefgcvt qfcvt.3qefgcvt qgcvt.3qefgcvt qecvt_r.3qefgcvt
+                 qfcvt_r.3qefgcvt qcvt.1)
   set(gz ${PROJECT_BINARY_DIR}/man/${page}.gz)
   add_custom_command(OUTPUT ${gz}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
@@ -71,7 +72,7 @@ foreach(page qecvt.3 qfcvt.3 qgcvt.3 qecvt_r.3 qfcvt_r.3 qcvt.1)
 endforeach()
 add_custom_target(qefgcvt_man_pages ALL DEPENDS ${qefgcvt_man_pages_gz})
 set(qefgcvt_man3_pages_gz ${qefgcvt_man_pages_gz})
-list(FILTER qefgcvt_man3_pages_gz INCLUDE REGEX "\\.3\\.gz$")
+list(FILTER qefgcvt_man3_pages_gz INCLUDE REGEX "\\.3[a-z]*\\.gz$")
 
 set(qefgcvt_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/qefgcvt)
 set_target_properties(qefgcvt_static PROPERTIES EXPORT_NAME static)
@@ -114,19 +115,3 @@ foreach(component_package "runtime|libqefgcvt${PROJECT_VERSION_MAJOR}"
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
           RENAME copyright COMPONENT ${component})
 endforeach()
-
-# `cmake --build BUILD --target deb` writes this ABI's packages to
-# BUILD/packages.
-find_program(QEFGCVT_DPKG_DEB dpkg-deb)
-mark_as_advanced(QEFGCVT_DPKG_DEB)
-if(qefgcvt_deb_arch AND QEFGCVT_DPKG_DEB)
-  add_custom_target(deb
-    COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/build-debs.sh
-            ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/packages
-            ${PROJECT_VERSION} ${qefgcvt_deb_arch} $<BOOL:${QEFGCVT_TOOLS}>
-    VERBATIM)
-  add_dependencies(deb qefgcvt_static qefgcvt_shared qefgcvt_man_pages)
-  if(QEFGCVT_TOOLS)
-    add_dependencies(deb qcvt)  # defined later, in tools/
-  endif()
-endif()

@@ -15,4 +15,5 @@ endif()
 set(qefgcvt_pc "$ENV{DESTDIR}${qefgcvt_pc_dir}/qefgcvt.pc")
 message(STATUS "Installing: ${qefgcvt_pc}")
 configure_file("${qefgcvt_pc_template}" "${qefgcvt_pc}" @ONLY)
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${qefgcvt_pc}")
+# The manifest names installed paths without DESTDIR, as install() does.
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${qefgcvt_pc_dir}/qefgcvt.pc")

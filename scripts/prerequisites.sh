@@ -5,10 +5,18 @@
 # qefgcvt_prerequisites [EXTRA-PACKAGE...]: the packages of the test command
 # plus those a script needs beyond them (the benchmark's peers, say).
 
+# What scripts/debs builds the Debian packages with: debian/control's
+# Build-Depends, with the pkg.qefgcvt.multilib profile for i386.
+qefgcvt_deb_packages="cmake make gcc g++ dpkg-dev debhelper g++-multilib
+  binutils-i686-linux-gnu"
+# The test command's: the builds, the oracles and peers, the man page and
+# layout checks, and the Debian packages' tests (lintian; piuparts, which
+# runs adequate; man-db for man -w).
 qefgcvt_packages="cmake make gcc g++ g++-multilib clang libclang-rt-14-dev
   binutils locales pkg-config dpkg-dev mandoc groff-base valgrind libc6-dbg:i386
   libgtest-dev libgtest-dev:i386 libbenchmark-dev libbenchmark-dev:i386
-  libmpfr-dev libmpfr-dev:i386 libgmp-dev libgmp-dev:i386"
+  libmpfr-dev libmpfr-dev:i386 libgmp-dev libgmp-dev:i386
+  $qefgcvt_deb_packages lintian piuparts adequate man-db"
 # The aarch64 preset's, beside those: clang's cross toolchain from Debian's
 # arm64 cross libraries (never gcc-12-aarch64-linux-gnu, which conflicts
 # with g++-multilib), the arm64 multiarch libraries of the tests, and
@@ -30,7 +38,7 @@ qefgcvt_missing_packages() {
 
 qefgcvt_missing_locales() {
   available=$(locale -a 2>/dev/null | sed 's/utf8$/UTF-8/')
-  for name in $qefgcvt_locales; do
+  for name in "$@"; do
     printf '%s\n' "$available" | grep -qix "$name" || printf '%s ' "$name"
   done
 }
@@ -47,10 +55,17 @@ qefgcvt_unknown_architectures() {
 }
 
 qefgcvt_prerequisites() {
-  missing=$(qefgcvt_missing_packages $qefgcvt_packages "$@")
+  qefgcvt_supply "$qefgcvt_packages $*" "$qefgcvt_locales"
+}
+
+# qefgcvt_supply PACKAGES LOCALES: the packages and locales named (each list
+# blank-separated), as qefgcvt_prerequisites supplies its own.
+qefgcvt_supply() {
+  locales=$2
+  missing=$(qefgcvt_missing_packages $1)
   missing=${missing% }
   unknown_architectures=$(qefgcvt_unknown_architectures $missing)
-  locales_missing=$(qefgcvt_missing_locales)
+  locales_missing=$(qefgcvt_missing_locales $locales)
   locales_missing=${locales_missing% }
   if [ -z "$missing" ] && [ -z "$locales_missing" ]; then
     return 0
@@ -83,8 +98,8 @@ qefgcvt_prerequisites() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
       --no-install-recommends $missing
   fi
-  if [ -n "$(qefgcvt_missing_locales)" ]; then
-    for name in $(qefgcvt_missing_locales); do
+  if [ -n "$(qefgcvt_missing_locales $locales)" ]; then
+    for name in $(qefgcvt_missing_locales $locales); do
       echo "Generating the $name locale"
       if grep -q "^# *$name " /etc/locale.gen; then
         sed -i "s/^# *\\($name \\)/\\1/" /etc/locale.gen

@@ -52,6 +52,7 @@ static const char help[] =
     "  qfcvt DIGITS decpt D sign S   the digits with DIGITS places after\n"
     "                                the point, read the same way\n"
     "  qgcvt TEXT                    the printable number (\"%.*Lg\")\n"
+    "No digits at all (qecvt with -n 0) are shown as \"\".\n"
     "A qecvt or qfcvt result longer than its 4950-byte buffer is cut, and\n"
     "its line says so.\n"
     "\n"
@@ -258,6 +259,12 @@ static const char *cut_note(int (*convert)(long double, int, int *, int *,
              : "";
 }
 
+/* An empty digit string (ndigit 0, say) is shown as "", which a reader
+ * cannot mistake for a missing field. */
+static const char *shown_digits(const char *text) {
+  return text[0] != '\0' ? text : "\"\"";
+}
+
 static void show(const char *label, size_t label_length, long double value,
                  const struct options *options, char *gbuf) {
   struct raw_value raw = to_raw(value);
@@ -267,12 +274,12 @@ static void show(const char *label, size_t label_length, long double value,
          (unsigned)raw.sign_exponent, (unsigned long long)raw.significand);
   if (options->which & show_e) {
     const char *text = qecvt(value, options->digits, &decpt, &sign);
-    printf("  qecvt %s decpt %d sign %d%s\n", text, decpt, sign,
+    printf("  qecvt %s decpt %d sign %d%s\n", shown_digits(text), decpt, sign,
            cut_note(qecvt_r, value, options->digits));
   }
   if (options->which & show_f) {
     const char *text = qfcvt(value, options->digits, &decpt, &sign);
-    printf("  qfcvt %s decpt %d sign %d%s\n", text, decpt, sign,
+    printf("  qfcvt %s decpt %d sign %d%s\n", shown_digits(text), decpt, sign,
            cut_note(qfcvt_r, value, options->digits));
   }
   if (options->which & show_g)

@@ -41,3 +41,22 @@ run_consumer() {
     { cat "$work/run.txt" >&2; fail "$label"; }
   echo "ok: $label: $(cat "$work/run.txt")"
 }
+
+# find_package_consumer LABEL ABI BUILD_DIR PACKAGE_DIR [CMAKE-ARGUMENT...]:
+# configures and builds the consumer project (consumer/ beside this file)
+# for ABI in BUILD_DIR, checks that find_package took the package in
+# PACKAGE_DIR, and runs its program for each target.
+find_package_consumer() {
+  consumer_label=$1 consumer_abi=$2 consumer_build=$3 consumer_package=$4
+  shift 4
+  run_quietly "$consumer_build-configure.log" \
+    env CFLAGS="$(abi_cflags "$consumer_abi")" \
+    cmake -S "$here/consumer" -B "$consumer_build" "$@"
+  grep -qx "qefgcvt_DIR:PATH=$consumer_package" "$consumer_build/CMakeCache.txt" ||
+    fail "$consumer_label: find_package took $(grep qefgcvt_DIR "$consumer_build/CMakeCache.txt")"
+  run_quietly "$consumer_build-build.log" cmake --build "$consumer_build"
+  for target in shared:shared static:static qefgcvt:shared; do
+    run_consumer "${target#*:}" "$consumer_label qefgcvt::${target%%:*}" \
+      "$consumer_build/consumer_${target%%:*}"
+  done
+}

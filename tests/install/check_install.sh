@@ -43,7 +43,7 @@ expected=$work/expected-files
   done
   echo "share/man/man1/qcvt.1.gz"
   for page in qecvt qecvt_r qfcvt qfcvt_r qgcvt; do
-    echo "share/man/man3/$page.3.gz"
+    echo "share/man/man3/$page.3qefgcvt.gz"
   done
 } | LC_ALL=C sort > "$expected"
 (cd "$root$prefix" && find . ! -type d -printf '%P\n' | LC_ALL=C sort |
@@ -61,11 +61,23 @@ readelf -h "$root$prefix/bin/qcvt" | grep -q 'Machine: *Advanced Micro Devices X
 # Compressed pages that are only .so requests still show their target.
 (cd "$root$prefix/share/man" &&
  for alias in qfcvt:qecvt qgcvt:qecvt qfcvt_r:qecvt_r; do
-   mandoc -Tascii "man3/${alias%%:*}.3.gz" > "$work/alias.txt" &&
-   mandoc -Tascii "man3/${alias#*:}.3.gz" | cmp -s - "$work/alias.txt" ||
-     fail "man3/${alias%%:*}.3.gz does not show man3/${alias#*:}.3.gz"
+   mandoc -Tascii "man3/${alias%%:*}.3qefgcvt.gz" > "$work/alias.txt" &&
+   mandoc -Tascii "man3/${alias#*:}.3qefgcvt.gz" | cmp -s - "$work/alias.txt" ||
+     fail "man3/${alias%%:*}.3qefgcvt.gz does not show man3/${alias#*:}.3qefgcvt.gz"
  done)
 echo "ok: installed files of $*"
+
+# The install manifests, read line by line (they end without a newline),
+# name exactly the files installed, those both ABIs install in both: removing
+# what they name uninstalls.
+for pair in "$@"; do
+  awk -v root="$root" '{ print root $0 }' "${pair#*=}/install_manifest.txt"
+done | LC_ALL=C sort -u > "$work/manifest"
+(cd "$root" && find . ! -type d | sed 's|^\.||' | sed "s|^|$root|" |
+   LC_ALL=C sort) > "$work/installed-paths"
+diff -u "$work/installed-paths" "$work/manifest" ||
+  fail "the install manifests differ from the files installed"
+echo "ok: the install manifests name every file installed"
 
 for pair in "$@"; do
   abi=${pair%%=*}
@@ -74,15 +86,11 @@ for pair in "$@"; do
   out=$work/$abi
   mkdir -p "$out"
 
-  run_quietly "$out/cmake-configure.log" env CFLAGS="$flags" \
-    cmake -S "$here/consumer" -B "$out/cmake" -DCMAKE_PREFIX_PATH="$root$prefix"
-  grep -qx "qefgcvt_DIR:PATH=$libdir/cmake/qefgcvt" "$out/cmake/CMakeCache.txt" ||
-    fail "$abi: find_package took $(grep qefgcvt_DIR "$out/cmake/CMakeCache.txt")"
-  run_quietly "$out/cmake-build.log" cmake --build "$out/cmake"
-  for target in shared:shared static:static qefgcvt:static; do
-    run_consumer "${target#*:}" "$abi find_package qefgcvt::${target%%:*}" \
-      "$out/cmake/consumer_${target%%:*}"
-  done
+  # A Release consumer of trees built RelWithDebInfo: the imported targets
+  # must still find their files.
+  find_package_consumer "$abi find_package" "$abi" "$out/cmake" \
+    "$libdir/cmake/qefgcvt" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$root$prefix"
 
   pc() {
     PKG_CONFIG_PATH="" PKG_CONFIG_LIBDIR="$libdir/pkgconfig" \

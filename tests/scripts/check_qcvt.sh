@@ -82,7 +82,7 @@ $usage" -- -g 0.5 "$option"
 done
 
 expect digit-count-extremes 0 '1.5 (0x3fff:c000000000000000)
-  qecvt  decpt 1 sign 0
+  qecvt "" decpt 1 sign 0
   qfcvt 0 decpt 1 sign 0
   qgcvt 1.5' '' -- -n -2147483648 1.5
 
