@@ -1,5 +1,6 @@
-// The digit engine's vocabulary: a rounding direction, a rounded result
-// and the decimal logarithm of a power of two.  Every file of the engine
+// The digit engine's vocabulary: a rounding direction, a rounded result,
+// the decimal logarithm of a power of two and the binary one of a power of
+// ten.  Every file of the engine
 // includes this one; it includes nothing of ours.
 #ifndef QEFGCVT_SRC_DIGITS_H
 #define QEFGCVT_SRC_DIGITS_H
@@ -34,6 +35,19 @@ inline constexpr int32_t kLog2RangeMax = 20000;
 constexpr int32_t floor_log10_pow2(int32_t x) {
   // C++20 defines >> of a negative value as a floor division.
   return int32_t((int64_t{x} * kLog10Of2Q32) >> 32);
+}
+
+// floor(log2(10) * 2^29): floor(k * log2 10) == (k * this) >> 29 for every
+// k in [kLog10RangeMin, kLog10RangeMax], which covers the powers of ten of
+// every format's tables (k * log2 10 stays over 9e-5 from an integer there,
+// the product's error under 1.2e-5); a test checks the whole range.  Below
+// 2^31, so that the product is one 32-bit multiply on i386 too.
+inline constexpr int32_t kLog2Of10Q29 = 1783446565;
+inline constexpr int32_t kLog10RangeMin = -6000;
+inline constexpr int32_t kLog10RangeMax = 6000;
+
+constexpr int32_t floor_log2_pow10(int32_t k) {
+  return int32_t((int64_t{k} * kLog2Of10Q29) >> 29);
 }
 
 }  // namespace qefgcvt_detail

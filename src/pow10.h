@@ -100,7 +100,7 @@ template <int Words>
            base.p[kDropped + 2 * i];
   if (r == 0) {
     for (int i = 0; i < Words; ++i) p[i] = b[i];
-    *q = base.q + 32 * kDropped;
+    *q = pow10_entry_q(k) + 32 * kDropped;
     return;
   }
   // b * 5^r in [5 * 2^(64 Words - 1), 2^(64 Words + 124)): Words + 2 words,
@@ -132,7 +132,7 @@ template <int Words>
   // Shifts by 64 - c in two steps (64 when c is 0).
   for (int i = 0; i < Words; ++i)
     p[i] = y[i + 1] >> 1 >> (63 - c) | y[i + 2] << c;
-  *q = base.q + 32 * kDropped + r + (64 - c) + (high ? 64 : 0);
+  *q = pow10_entry_q(k - r) + 32 * kDropped + r + (64 - c) + (high ? 64 : 0);
 }
 #endif
 
@@ -161,7 +161,7 @@ template <int Limbs>
   const int r = offset % kPow10Stride;
   if (r == 0) {
     for (int i = 0; i < Limbs; ++i) result.p[i] = base.p[kDropped + i];
-    result.q = base.q + 32 * kDropped;
+    result.q = pow10_entry_q(k) + 32 * kDropped;
     return result;
   }
   // 10^k = 10^(k - r) * 5^r * 2^r: multiply by 5^r, keep the top limbs.
@@ -174,7 +174,7 @@ template <int Limbs>
   while (wide[top] == 0) --top;
   const int drop = (top - Limbs) * 32 + bit_length32(wide[top]);
   read_bits<Limbs>(wide, drop, result.p);
-  result.q = base.q + 32 * kDropped + r + drop;
+  result.q = pow10_entry_q(k - r) + 32 * kDropped + r + drop;
   return result;
 }
 
@@ -189,7 +189,7 @@ template <int Limbs>
     const ShortPow10Entry &entry = kShortPow10Table[k - kShortPow10MinExp];
     TruncatedPow10<Limbs> result;
     for (int i = 0; i < Limbs; ++i) result.p[i] = entry.p[kDropped + i];
-    result.q = entry.q + 32 * kDropped;
+    result.q = pow10_entry_q(k) + 32 * kDropped;
     result.exact = pow10_exact_at<Limbs>(k);
     return result;
   }
@@ -215,7 +215,7 @@ template <int Words>
     const ShortPow10Entry &entry = kShortPow10Table[k - kShortPow10MinExp];
     for (int i = 0; i < Words; ++i)
       result.p[i] = limb_pair(&entry.p[kDropped + 2 * i]);
-    result.q = entry.q + 32 * kDropped;
+    result.q = pow10_entry_q(k) + 32 * kDropped;
     return result;
   }
   const TruncatedPow10<2 * Words> limbs = rebuilt_pow10_limbs<2 * Words>(k);

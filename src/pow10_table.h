@@ -14,14 +14,19 @@
 namespace qefgcvt_detail {
 
 // A power of ten as p * 2^q with p in [2^191, 2^192), rounded toward zero:
-// six 32-bit limbs, least significant first.
+// six 32-bit limbs, least significant first.  Only p is stored: q follows
+// from k, 2^(191 + q) <= 10^k < 2^(192 + q).
 inline constexpr int kPow10Limbs = 6;
 inline constexpr int kPow10Bits = 32 * kPow10Limbs;
 
 struct Pow10Entry {
   uint32_t p[kPow10Limbs];
-  int16_t q;
 };
+
+// The binary exponent q of a table's 10^k (either table's).
+constexpr int32_t pow10_entry_q(int32_t k) {
+  return floor_log2_pow10(k) - (kPow10Bits - 1);
+}
 
 // The fast path asks for 10^k with k = n - d, n the digit count (1..40) and
 // d the decimal exponent of a value, from 1 - kMaxIntDigits (just below the
@@ -41,6 +46,8 @@ inline constexpr int kPow10MaxExp = kFastMaxDigits - kMinDecimalExponent;
 static_assert(kPow10MinExp <= kMinDecimalExponent &&
               kPow10MinExp > kMinDecimalExponent - kPow10Stride &&
               kPow10MinExp <= 1 - kMaxIntDigits);
+static_assert(kPow10MinExp >= kLog10RangeMin && kPow10MaxExp <= kLog10RangeMax,
+              "pow10_entry_q() holds for every entry");
 inline constexpr int kPow10Count =
     (kPow10MaxExp - kPow10MinExp) / kPow10Stride + 1;
 
@@ -57,9 +64,9 @@ inline constexpr int kShortPow10Count =
     kShortPow10MaxExp - kShortPow10MinExp + 1;
 
 struct ShortPow10Entry {
-  uint32_t p[kShortPow10Limbs];
-  int16_t q;
+  uint32_t p[kShortPow10Limbs];  // q = pow10_entry_q(k)
 };
+static_assert(kShortPow10Limbs == kPow10Limbs, "one rule for q");
 
 extern const ShortPow10Entry kShortPow10Table[kShortPow10Count];
 

@@ -56,7 +56,7 @@ struct ProductWindows {
   Significand top = 0;
   for (int i = kSigWords - 1; i >= 0; --i)
     top = top << 32 << 32 | limb_pair(&entry.p[kDropped + 2 * i]);
-  return entry.q + 32 * kDropped == e2 && m > top;
+  return pow10_entry_q(g) + 32 * kDropped == e2 && m > top;
 }
 
 // m * p, p = p1 2^64 + p0: kSigWords + 2 words, least significant first.

@@ -36,6 +36,26 @@ TEST(Pow10Facts, Log10OfEveryPowerOfTwo) {
   mpz_clear(power);
 }
 
+// floor(log2 10^k) = bit length of 10^k, less one, for k >= 0, and minus
+// the bit length of 10^-k below (10^-k is never a power of two for k < 0),
+// over the range the tables' exponents rest on.
+TEST(Pow10Facts, Log2OfEveryPowerOfTen) {
+  mpz_t power;
+  mpz_init_set_ui(power, 1);
+  ASSERT_EQ(floor_log2_pow10(0), 0);
+  for (int k = 1; k <= -kLog10RangeMin || k <= kLog10RangeMax; ++k) {
+    mpz_mul_ui(power, power, 10);
+    const int bits = static_cast<int>(mpz_sizeinbase(power, 2));
+    if (k <= kLog10RangeMax) {
+      ASSERT_EQ(floor_log2_pow10(k), bits - 1) << k;
+    }
+    if (-k >= kLog10RangeMin) {
+      ASSERT_EQ(floor_log2_pow10(-k), -bits) << -k;
+    }
+  }
+  mpz_clear(power);
+}
+
 // p * 2^q against 10^k: p must fall short, by less than `units` units.
 // Rebuilt powers (rebuilt_pow10_limbs) over the whole range, or those the
 // widths take (pow10_limbs: the direct table's top limbs where it has
@@ -113,7 +133,8 @@ void check_rebuilt_definition(mpz_t x, mpz_t t) {
     const TruncatedPow10<Limbs> got = rebuilt_pow10_limbs<Limbs>(k);
     mpz_import(t, Limbs, -1, sizeof got.p[0], 0, 0, got.p);
     ASSERT_EQ(mpz_cmp(t, x), 0) << "10^" << k << " at " << Limbs << " limbs";
-    ASSERT_EQ(got.q, base.q + 32 * kDropped + r + cut) << "10^" << k;
+    ASSERT_EQ(got.q, pow10_entry_q(k - r) + 32 * kDropped + r + cut)
+        << "10^" << k;
   }
 }
 
