@@ -34,39 +34,37 @@ using EngineWords = Limb64;
 using EngineWords = Limb32;
 #endif
 
-#if !QEFGCVT_WIDE_MULTIPLY
-// Chunks a large integer is cut to on 32-bit limbs (the squares of 2^e2
-// kept to their top chunks: 117 of its up to 549 for 1000 digits).  With
-// w = count / 9 + 6 and m >= 2^63 the integer's chunks R number nR = w + 2
-// or w + 3, of which the lowest nR + 2 - w may be off
-// (exact_round_digits_cut), and the count + 1 digits to the rounding one
-// reach at most count / 9 + 2 chunks down from the top: the chunk split at
-// the rounding digit lies at least two whole chunks above the uncertain
-// ones, so 18 known digits or more decide the rounding and a random value
-// is left undecided about 10^-18 of the time.
-inline constexpr int kCutExtraChunks = 6;
-#endif
+// Chunks a large integer is cut to (the squares of 2^e2 kept to their top
+// chunks: 117 of its up to 549 of nine digits for 1000 digits).  With
+// w = count / D + kCutExtraChunks, of the integer's chunks R (nR of them)
+// the lowest nR + 2 - w may be off (exact_round_digits_cut), and the
+// count + 1 digits to the rounding one reach at most count / D + 2 chunks
+// down from the top: kCutExtraChunks - 4 whole chunks lie between the
+// chunk split at the rounding digit and the uncertain ones.  Two of nine
+// digits or one of nineteen: 18 known digits or more decide the rounding,
+// and a random value is left undecided about 10^-18 of the time.
+inline constexpr int kCutKnownDigits = 18;
+inline constexpr int kCutExtraChunks =
+    4 + (kCutKnownDigits + EngineWords::kChunkDigits - 1) /
+            EngineWords::kChunkDigits;
 
 // The exact engine on the ABI's words, for m * 2^e2 with m the `words`
 // 64-bit words at m.
 RoundedDigits exact_round_digits(const uint64_t *m, int words, int32_t e2,
                                  uint64_t count, MagRound dir, char *out) {
-#if QEFGCVT_WIDE_MULTIPLY
-  return exact_round_digits_on<EngineWords>(m, words, e2, count, dir, out);
-#else
-  // In 32 bits: a 64-bit division is a library call on i386.
   int width = 0;
-  // Past kMaxIntDigits no integer has digits to cut.
-  if (e2 >= DigitSource<Limb32>::kPowerMinE2 &&
+  // Past kMaxIntDigits no integer has digits to cut.  In 32 bits: a 64-bit
+  // division is a library call on i386.
+  if (e2 >= DigitSource<EngineWords>::kPowerMinE2 &&
       count <= uint64_t{kMaxIntDigits})
-    width = int(uint32_t(count) / kChunkDigits) + kCutExtraChunks;
+    width = int(uint32_t(count) / uint32_t{EngineWords::kChunkDigits}) +
+            kCutExtraChunks;
   // A cut integer left undecided is done again whole (width 0).
   RoundedDigits res;
   for (;; width = 0)
-    if (exact_round_digits_cut<Limb32>(m, words, e2, count, dir, out, width,
-                                       &res))
+    if (exact_round_digits_cut<EngineWords>(m, words, e2, count, dir, out,
+                                            width, &res))
       return res;
-#endif
 }
 
 }  // namespace
@@ -112,7 +110,8 @@ RoundedDigits round_digits(Significand m, int32_t e2, uint64_t count,
   //   for (a tail of zeros looks like one of nines from below): m 2^e2 =
   //   m' 5^f / 10^f, m' odd, has at least 0.69897 f > count digits once
   //   f > 1.45 count, f the fraction bits of the odd part.  Past the short
-  //   table, above one from 14 count - 1200 bits, below one from 1400;
+  //   table, above one from 60 count - 5000 bits (none from about 360
+  //   digits: the cut integers are the cheaper), below one from 1400;
   //   past 2400 digits from 9 count - 11800 (none from about 3100).
   // - limbs (i386): below one from 3 count + 500 bits, past 2700 digits
   //   from 2 count + 7500 (none from about 4500); above one only what the
@@ -134,7 +133,7 @@ RoundedDigits round_digits(Significand m, int32_t e2, uint64_t count,
         const int32_t f = magnitude - sig_ctz(m);
         early_wide = e2 < 0 && f > 13 * c / 10 + 200 && f > 29 * c / 20 + 32;
       } else {
-        const int32_t from = e2 >= 0   ? 14 * c - 1200
+        const int32_t from = e2 >= 0   ? 60 * c - 5000
                              : c <= 2400 ? 1400
                                          : 9 * c - 11800;
         above = from > above ? from : above;
