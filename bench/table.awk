@@ -1,5 +1,6 @@
-# Renders the benchmark's tab-separated rows (one file per ABI) as one
-# table, the ABIs side by side, then the targets.
+# Renders the benchmark's tab-separated rows (one file per ABI) as two
+# tables, the cells and the band grid, the ABIs side by side, then the
+# targets.
 # Usage: awk -F '\t' -f bench/table.awk x86_64.tsv i386.tsv
 BEGIN { FS = "\t" }
 FNR == 1 { abi[++nabi] = $2 }
@@ -16,6 +17,21 @@ $1 == "cell" {
   v[nabi, key] = sprintf("%9s %6s %6s %6s %6s %7s %6s", $6, ratio($7, $6),
                          ratio($8, $6), ratio($9, $6), ratio($10, $6), wrap,
                          $12)
+}
+# The band grid: ours, MPFR over ours, and the growth from the count before
+# in the same band and style, over the quadratic (count / count before)^2.
+$1 == "band" {
+  key = $2 SUBSEP $3 SUBSEP $4
+  if (!(key in bn)) { border[++nband] = key; bn[key] = $5 }
+  prior = nabi SUBSEP $2 SUBSEP $4
+  growth = "-"
+  if ((prior in last_ns) && last_ns[prior] > 0 && $6 + 0 > 0) {
+    steps = $3 / last_count[prior]
+    growth = sprintf("%.2f", $6 / last_ns[prior] / (steps * steps))
+  }
+  last_ns[prior] = $6 + 0
+  last_count[prior] = $3
+  bv[nabi, key] = sprintf("%9s %6s %6s", $6, ratio($9, $6), growth)
 }
 $1 == "target" {
   if (!($2 in seen)) { seen[$2] = 1; torder[++ntarget] = $2 }
@@ -39,6 +55,25 @@ END {
     printf "%-8s %7s %2s %3s", k[1], k[2], k[3], n[order[i]]
     for (a = 1; a <= nabi; a++) printf " | %s", v[a, order[i]]
     printf "\n"
+  }
+  if (nband) {
+    print ""
+    print "band grid: |value| in [from, to), log-uniform, the same n values at every"
+    print "count (the last band is the whole range); f: the places that give count"
+    print "digits (negative above 10^count); ours: ns per call; mpfr: its time /"
+    print "ours; growth: ours / ours at the count before, over (count / count"
+    print "before)^2 (a quadratic method's growth is 1)"
+    printf "%-16s %5s %2s %3s", "", "", "", ""
+    for (a = 1; a <= nabi; a++) printf " | %-23s", abi[a]
+    printf "\n%-16s %5s %2s %3s", "band", "count", "st", "n"
+    for (a = 1; a <= nabi; a++) printf " | %9s %6s %6s", "ours ns", "mpfr", "growth"
+    printf "\n"
+    for (i = 1; i <= nband; i++) {
+      split(border[i], k, SUBSEP)
+      printf "%-16s %5s %2s %3s", k[1], k[2], k[3], bn[border[i]]
+      for (a = 1; a <= nabi; a++) printf " | %s", bv[a, border[i]]
+      printf "\n"
+    }
   }
   printf "\ntargets (x|y: x86_64 | i386)\n"
   for (i = 1; i <= ntarget; i++) {
