@@ -199,6 +199,9 @@ constexpr int kSweepCounts[] = {50, 100, 200, 300, 400, 600, 800, 1000,
 constexpr int32_t kSweepStart = 100;
 constexpr int32_t kSweepStep = 128;
 constexpr size_t kSweepValues = 8;
+// Times within this log-ratio (15%) of each other are not told apart when
+// finding which path the route took.
+constexpr double kDistinct = 0.14;
 
 void sweep() {
   std::printf("%s: the exact engine's time over the wide path's, e style, "
@@ -207,7 +210,7 @@ void sweep() {
               "which the wide path stays the cheaper (\"none\": nowhere it "
               "decides most values), the ratio\nat the end of the range, and "
               "the e2 from which the route takes it (its time the nearer\n"
-              "the wide path's)\n",
+              "the wide path's where the two differ by 15%% or more)\n",
               sizeof(void *) == 8 ? "x86_64" : "i386", kSweepValues,
               kSweepStep);
   std::printf("%5s | %-32s | %-32s\n", "", "below one", "above one");
@@ -236,6 +239,8 @@ void sweep() {
         end_ratio = c.exact_over_wide;
         if (end_ratio < 1) from = INT32_MIN;
         else if (from == INT32_MIN) from = e2;
+        // Which one the route took shows only where the two differ.
+        if (std::fabs(std::log(end_ratio)) < kDistinct) continue;
         const bool took_wide = std::fabs(std::log(c.routed_ns / c.wide_ns)) <
                                std::fabs(std::log(c.routed_ns / c.exact_ns));
         if (!took_wide) routed = INT32_MIN;
