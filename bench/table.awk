@@ -10,6 +10,23 @@ function ratio(peer, ours) {
   if (peer == "-" || peer == "wrong") return peer
   return sprintf("%.3g", peer / ours)
 }
+# One table: the ABIs' names over their columns, the columns' names, then a
+# row per key (set or band, count, style) with its inputs and the ABIs'
+# columns side by side.
+function print_table(name, key_format, abi_width, columns, keys, nkeys,
+                     inputs, values,   a, i, k) {
+  printf key_format, "", "", "", ""
+  for (a = 1; a <= nabi; a++) printf " | %-" abi_width "s", abi[a]
+  printf "\n" key_format, name, "count", "st", "n"
+  for (a = 1; a <= nabi; a++) printf " | %s", columns
+  printf "\n"
+  for (i = 1; i <= nkeys; i++) {
+    split(keys[i], k, SUBSEP)
+    printf key_format, k[1], k[2], k[3], inputs[keys[i]]
+    for (a = 1; a <= nabi; a++) printf " | %s", values[a, keys[i]]
+    printf "\n"
+  }
+}
 $1 == "cell" {
   key = $2 SUBSEP $3 SUBSEP $4
   if (!(key in n)) { order[++ncell] = key; n[key] = $5 }
@@ -43,19 +60,10 @@ END {
   print "there, so not timed; \"-\": does not apply); _r/wrap: qecvt_r or qfcvt_r"
   print "time / qecvt or qfcvt time; bound: ns per call of the best-case kernel,"
   print "a lower bound (no rounding check), not a contender; n: inputs per cell"
-  printf "%-8s %7s %2s %3s", "", "", "", ""
-  for (a = 1; a <= nabi; a++) printf " | %-56s", abi[a]
-  printf "\n%-8s %7s %2s %3s", "set", "count", "st", "n"
-  for (a = 1; a <= nabi; a++)
-    printf " | %9s %6s %6s %6s %6s %7s %6s", "ours ns", "snprnt", "tochar",
-           "mpfr", "fmt", "_r/wrap", "bound"
-  printf "\n"
-  for (i = 1; i <= ncell; i++) {
-    split(order[i], k, SUBSEP)
-    printf "%-8s %7s %2s %3s", k[1], k[2], k[3], n[order[i]]
-    for (a = 1; a <= nabi; a++) printf " | %s", v[a, order[i]]
-    printf "\n"
-  }
+  print_table("set", "%-8s %7s %2s %3s", 56,
+              sprintf("%9s %6s %6s %6s %6s %7s %6s", "ours ns", "snprnt",
+                      "tochar", "mpfr", "fmt", "_r/wrap", "bound"),
+              order, ncell, n, v)
   if (nband) {
     print ""
     print "band grid: |value| in [from, to), log-uniform, the same n values at every"
@@ -63,17 +71,9 @@ END {
     print "digits (negative above 10^count); ours: ns per call; mpfr: its time /"
     print "ours; growth: ours / ours at the count before, over (count / count"
     print "before)^2 (a quadratic method's growth is 1)"
-    printf "%-16s %5s %2s %3s", "", "", "", ""
-    for (a = 1; a <= nabi; a++) printf " | %-23s", abi[a]
-    printf "\n%-16s %5s %2s %3s", "band", "count", "st", "n"
-    for (a = 1; a <= nabi; a++) printf " | %9s %6s %6s", "ours ns", "mpfr", "growth"
-    printf "\n"
-    for (i = 1; i <= nband; i++) {
-      split(border[i], k, SUBSEP)
-      printf "%-16s %5s %2s %3s", k[1], k[2], k[3], bn[border[i]]
-      for (a = 1; a <= nabi; a++) printf " | %s", bv[a, border[i]]
-      printf "\n"
-    }
+    print_table("band", "%-16s %5s %2s %3s", 23,
+                sprintf("%9s %6s %6s", "ours ns", "mpfr", "growth"),
+                border, nband, bn, bv)
   }
   printf "\ntargets (x|y: x86_64 | i386)\n"
   for (i = 1; i <= ntarget; i++) {
