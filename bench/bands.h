@@ -12,8 +12,9 @@
 #include <vector>
 
 // The digit counts of the grid, e style (f style: the places that give as
-// many digits).  2400 and 2450 sit on either side of the wide path's widest
-// fraction, where the exact engine takes over.
+// many digits), closely spaced from 2400 to 2700, where the wide path's
+// widest fraction (kWideMaxLimbs) ends and a change of route would show as
+// a step.
 inline constexpr int kBandCounts[] = {300,  400,  600,  800,  1000,
                                       2000, 2400, 2450, 2500, 2700,
                                       3000, 4000, 4949};
