@@ -45,6 +45,25 @@ Digits parse_f(const std::string &t, int places) {
   return r;
 }
 
+// snprintf's text of value i and its digits in the library's terms.  A
+// negative place count (the band grid's f cells of values above
+// 10^count) has no "%.*Lf" text: R, |v| 10^places rounded, then has the
+// count digits that "%.*Le" gives with precision count - 1, and a zero
+// more when the rounding carried into a new leading digit (which moved the
+// point up).
+Digits expected_digits(const Cell &c, size_t i, std::string &text) {
+  if (c.style == kF && c.arg[i] < 0) {
+    static char e_text[kTextSize];
+    std::snprintf(e_text, sizeof e_text, "%.*Le", c.count - 1, c.values[i]);
+    text = e_text;
+    Digits r = parse_e(text);
+    if (r.decpt > c.count - c.arg[i]) r.digits += '0';
+    return r;
+  }
+  text = snprintf_text(c, i);
+  return c.style == kE ? parse_e(text) : parse_f(text, c.arg[i]);
+}
+
 std::string shortened(const std::string &s) {
   constexpr size_t kShown = 80;
   return s.size() > kShown ? s.substr(0, kShown) + "..." : s;
@@ -170,9 +189,8 @@ void verify(Cell &c, HeapCalls &heap) {
   if (c.style == kG) return verify_g(c, heap);
   size_t kernel_misses = 0;
   for (size_t i = 0; i < c.values.size(); ++i) {
-    const std::string text = snprintf_text(c, i);
-    const Digits want =
-        c.style == kE ? parse_e(text) : parse_f(text, c.arg[i]);
+    std::string text;
+    const Digits want = expected_digits(c, i, text);
     const Digits ours = library_digits(c, i, false, heap);
     if (!same(ours, want)) wrong(c, i, "the library", ours, want);
     const Digits wrapped = library_digits(c, i, true, heap);

@@ -1,5 +1,6 @@
-// The inputs: four sets of values, the cells made from them, and the
-// project's near-boundary cases for the worst-case target.
+// The inputs: four sets of values and the band grid's bands, the cells made
+// from them, and the project's near-boundary cases for the worst-case
+// target.
 #ifndef QEFGCVT_BENCH_INPUT_SETS_H
 #define QEFGCVT_BENCH_INPUT_SETS_H
 
@@ -19,9 +20,11 @@ inline constexpr int kExactPrecision = 12000;
 
 long double from_bits(uint64_t significand, uint16_t sign_exponent);
 
-// typical, full, integers, extremes, and the three values of the huge g cell.
+// typical, full, integers, extremes, the three values of the huge g cell,
+// and the band grid's bands (bands.h).
 std::vector<InputSet> make_sets();
-// Every cell of every set, e, f and g, in table order.
+// Every cell of every set in table order: e, f and g, and e and f at the
+// band grid's counts for a band.
 std::vector<Cell> make_cells(const std::vector<InputSet> &sets);
 
 struct BoundaryCase {

@@ -1,12 +1,15 @@
 // Instruction counts per call, for scripts/profile (valgrind's callgrind):
-// our conversions over everyday values or bit patterns of the whole range,
-// and the best-case kernel beside them.  Valgrind carries x87 values at
-// double precision, so a long double must never pass through the x87 here:
-// the values are built from their bits and passed to the conversions as
-// their bytes, in a record that the ABI puts where the long double goes.
-// Usage: qefgcvt_profile typical|full e|f|kernel COUNT
+// our conversions over everyday values, bit patterns of the whole range or
+// a band of the benchmark's band grid (its very values), and the
+// best-case kernel beside them.  Valgrind carries x87 values at double
+// precision, so a long double must never pass through the x87 here: the
+// values are built from their bits and passed to the conversions as their
+// bytes, in a record that the ABI puts where the long double goes.
+// Usage: qefgcvt_profile typical|full|BAND e|f|g|kernel|mpfr COUNT
+//   BAND as named in bench/bands.h, e.g. 1e-4951..1e-1000; g is qgcvt,
+//   mpfr the benchmark's MPFR call (mpfr_get_str, set from the raw bits).
 // Prints the number of calls; callgrind counts only run_calls().
-#include <cstdint>
+#include <cstdint>  // before mpfr.h, for mpfr_set_uj
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <mpfr.h>
+
+#include "bands.h"
 #include "best_case_kernel.h"
 #include "qefgcvt.h"
 
@@ -39,6 +45,7 @@ extern "C" int qecvt_r_bytes(ValueBytes, int, int *, int *, char *,
                              size_t) __asm__("qecvt_r");
 extern "C" int qfcvt_r_bytes(ValueBytes, int, int *, int *, char *,
                              size_t) __asm__("qfcvt_r");
+extern "C" char *qgcvt_bytes(ValueBytes, int, char *) __asm__("qgcvt");
 
 ValueBytes bytes_of(uint64_t m, uint16_t sign_exponent) {
   ValueBytes b = {};
@@ -68,15 +75,47 @@ std::vector<ValueBytes> make_values(bool typical) {
   return out;
 }
 
+// The values of a band, as the benchmark times them.
+std::vector<ValueBytes> band_bytes(const Band &band) {
+  std::vector<ValueBytes> out;
+  for (const RawValue &r : band_values(band))
+    out.push_back(bytes_of(r.significand, r.sign_exponent));
+  return out;
+}
+
 char g_out[QEFGCVT_BUFFER_SIZE];
 int g_sink;
 
+// The benchmark's MPFR contender (contenders.cpp): the value from its raw
+// significand and exponent, then `count` significant digits, nearest.
+mpfr_t g_mpfr;
+long mpfr_digits(const ValueBytes &v, int count) {
+  uint64_t m;
+  uint16_t se;
+  std::memcpy(&m, v.word, 8);
+  std::memcpy(&se, reinterpret_cast<const char *>(v.word) + 8, 2);
+  constexpr long kBias = 16383 + 63;
+  const long field = se & 0x7fff;
+  mpfr_set_uj(g_mpfr, m, MPFR_RNDN);
+  mpfr_mul_2si(g_mpfr, g_mpfr, (field ? field : 1) - kBias, MPFR_RNDN);
+  if (se >> 15) mpfr_neg(g_mpfr, g_mpfr, MPFR_RNDN);
+  mpfr_exp_t exp10;
+  mpfr_get_str(g_out, &exp10, 10, size_t(count), g_mpfr, MPFR_RNDN);
+  return exp10;
+}
+
+// `text` holds qgcvt's max(COUNT, 1) + 9 bytes.
 [[gnu::noinline]] void run_calls(const std::vector<ValueBytes> &values,
-                                 const std::vector<int> &arg, char style) {
+                                 const std::vector<int> &arg, char style,
+                                 char *text) {
   int decpt, sign;
   for (int pass = 0; pass < kPasses; ++pass)
     for (size_t i = 0; i < values.size(); ++i) {
-      if (style == 'e')
+      if (style == 'g')
+        g_sink += qgcvt_bytes(values[i], arg[i], text)[0];
+      else if (style == 'm')
+        g_sink += int(mpfr_digits(values[i], arg[i]));
+      else if (style == 'e')
         g_sink += qecvt_r_bytes(values[i], arg[i], &decpt, &sign, g_out,
                                 sizeof g_out);
       else if (style == 'f')
@@ -93,18 +132,24 @@ int g_sink;
 
 int main(int argc, char **argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s typical|full e|f|kernel COUNT\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s typical|full|BAND e|f|g|kernel|mpfr COUNT\n",
+                 argv[0]);
     return 2;
   }
   const std::string set = argv[1], style = argv[2];
   const int count = std::atoi(argv[3]);
-  if ((set != "typical" && set != "full") ||
-      (style != "e" && style != "f" && style != "kernel") || count < 1 ||
+  const Band *band = find_band(argv[1]);
+  if ((set != "typical" && set != "full" && !band) ||
+      (style != "e" && style != "f" && style != "g" && style != "kernel" &&
+       style != "mpfr") ||
+      count < 1 ||
       (style == "kernel" && (set != "typical" || count > kKernelMaxDigits))) {
     std::fprintf(stderr, "%s: no such cell\n", argv[0]);
     return 2;
   }
-  const std::vector<ValueBytes> values = make_values(set == "typical");
+  const std::vector<ValueBytes> values =
+      band ? band_bytes(*band) : make_values(set == "typical");
   std::vector<int> arg;
   for (const ValueBytes &v : values) {
     int decpt = 0, sign;
@@ -113,7 +158,9 @@ int main(int argc, char **argv) {
     arg.push_back(style == "f" ? count - decpt : count);
   }
   if (style == "kernel") kernel_init();
-  run_calls(values, arg, style[0]);
+  mpfr_init2(g_mpfr, 64);  // every long double exactly
+  std::vector<char> text(size_t(count) + 9);
+  run_calls(values, arg, style[0], text.data());
   std::printf("%zu\n", values.size() * kPasses);
   return g_sink == 42 ? 1 : 0;  // keeps the calls
 }

@@ -1,5 +1,6 @@
-# Renders the benchmark's tab-separated rows (one file per ABI) as one
-# table, the ABIs side by side, then the targets.
+# Renders the benchmark's tab-separated rows (one file per ABI) as two
+# tables, the cells and the band grid, the ABIs side by side, then the
+# targets.
 # Usage: awk -F '\t' -f bench/table.awk x86_64.tsv i386.tsv
 BEGIN { FS = "\t" }
 FNR == 1 { abi[++nabi] = $2 }
@@ -9,6 +10,23 @@ function ratio(peer, ours) {
   if (peer == "-" || peer == "wrong") return peer
   return sprintf("%.3g", peer / ours)
 }
+# One table: the ABIs' names over their columns, the columns' names, then a
+# row per key (set or band, count, style) with its inputs and the ABIs'
+# columns side by side.
+function print_table(name, key_format, abi_width, columns, keys, nkeys,
+                     inputs, values,   a, i, k) {
+  printf key_format, "", "", "", ""
+  for (a = 1; a <= nabi; a++) printf " | %-" abi_width "s", abi[a]
+  printf "\n" key_format, name, "count", "st", "n"
+  for (a = 1; a <= nabi; a++) printf " | %s", columns
+  printf "\n"
+  for (i = 1; i <= nkeys; i++) {
+    split(keys[i], k, SUBSEP)
+    printf key_format, k[1], k[2], k[3], inputs[keys[i]]
+    for (a = 1; a <= nabi; a++) printf " | %s", values[a, keys[i]]
+    printf "\n"
+  }
+}
 $1 == "cell" {
   key = $2 SUBSEP $3 SUBSEP $4
   if (!(key in n)) { order[++ncell] = key; n[key] = $5 }
@@ -16,6 +34,21 @@ $1 == "cell" {
   v[nabi, key] = sprintf("%9s %6s %6s %6s %6s %7s %6s", $6, ratio($7, $6),
                          ratio($8, $6), ratio($9, $6), ratio($10, $6), wrap,
                          $12)
+}
+# The band grid: ours, MPFR over ours, and the growth from the count before
+# in the same band and style, over the quadratic (count / count before)^2.
+$1 == "band" {
+  key = $2 SUBSEP $3 SUBSEP $4
+  if (!(key in bn)) { border[++nband] = key; bn[key] = $5 }
+  prior = nabi SUBSEP $2 SUBSEP $4
+  growth = "-"
+  if ((prior in last_ns) && last_ns[prior] > 0 && $6 + 0 > 0) {
+    steps = $3 / last_count[prior]
+    growth = sprintf("%.2f", $6 / last_ns[prior] / (steps * steps))
+  }
+  last_ns[prior] = $6 + 0
+  last_count[prior] = $3
+  bv[nabi, key] = sprintf("%9s %6s %6s", $6, ratio($9, $6), growth)
 }
 $1 == "target" {
   if (!($2 in seen)) { seen[$2] = 1; torder[++ntarget] = $2 }
@@ -27,18 +60,20 @@ END {
   print "there, so not timed; \"-\": does not apply); _r/wrap: qecvt_r or qfcvt_r"
   print "time / qecvt or qfcvt time; bound: ns per call of the best-case kernel,"
   print "a lower bound (no rounding check), not a contender; n: inputs per cell"
-  printf "%-8s %7s %2s %3s", "", "", "", ""
-  for (a = 1; a <= nabi; a++) printf " | %-56s", abi[a]
-  printf "\n%-8s %7s %2s %3s", "set", "count", "st", "n"
-  for (a = 1; a <= nabi; a++)
-    printf " | %9s %6s %6s %6s %6s %7s %6s", "ours ns", "snprnt", "tochar",
-           "mpfr", "fmt", "_r/wrap", "bound"
-  printf "\n"
-  for (i = 1; i <= ncell; i++) {
-    split(order[i], k, SUBSEP)
-    printf "%-8s %7s %2s %3s", k[1], k[2], k[3], n[order[i]]
-    for (a = 1; a <= nabi; a++) printf " | %s", v[a, order[i]]
-    printf "\n"
+  print_table("set", "%-8s %7s %2s %3s", 56,
+              sprintf("%9s %6s %6s %6s %6s %7s %6s", "ours ns", "snprnt",
+                      "tochar", "mpfr", "fmt", "_r/wrap", "bound"),
+              order, ncell, n, v)
+  if (nband) {
+    print ""
+    print "band grid: |value| in [from, to), log-uniform, the same n values at every"
+    print "count (the last band is the whole range); f: the places that give count"
+    print "digits (negative above 10^count); ours: ns per call; mpfr: its time /"
+    print "ours; growth: ours / ours at the count before, over (count / count"
+    print "before)^2 (a quadratic method's growth is 1)"
+    print_table("band", "%-16s %5s %2s %3s", 23,
+                sprintf("%9s %6s %6s", "ours ns", "mpfr", "growth"),
+                border, nband, bn, bv)
   }
   printf "\ntargets (x|y: x86_64 | i386)\n"
   for (i = 1; i <= ntarget; i++) {

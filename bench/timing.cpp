@@ -71,7 +71,8 @@ constexpr size_t kMedianValues = 512;
 
 }  // namespace
 
-void time_cells(std::vector<Cell> &cells, int rounds, double min_time) {
+void time_cells(std::vector<Cell> &cells, int rounds, double min_time,
+                double band_min_time) {
   Collector collector;
   // Rounds outermost: a cell's rounds are spread over the whole run, so
   // that the fastest of them escapes a disturbance lasting longer than one
@@ -86,7 +87,7 @@ void time_cells(std::vector<Cell> &cells, int rounds, double min_time) {
                                  kContenderNames[who] + "/" +
                                  std::to_string(round);
         benchmark::RegisterBenchmark(name.c_str(), bench, &c, Contender(who))
-            ->MinTime(min_time);
+            ->MinTime(c.set->band ? band_min_time : min_time);
         collector.slots[name] = {&c, Contender(who)};
       }
   benchmark::RunSpecifiedBenchmarks(&collector);

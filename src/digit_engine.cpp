@@ -69,14 +69,14 @@ RoundedDigits exact_round_digits(const uint64_t *m, int words, int32_t e2,
 #endif
 }
 
+}  // namespace
+
 RoundedDigits exact_round_digits(Significand m, int32_t e2, uint64_t count,
                                  MagRound dir, char *out) {
   uint64_t words[kSigWords];
   for (int i = 0; i < kSigWords; ++i) words[i] = sig_word(m, i);
   return exact_round_digits(words, kSigWords, e2, count, dir, out);
 }
-
-}  // namespace
 
 int32_t exact_decimal_exponent(Significand m, int32_t e2) {
   // The exact engine's digit source places the leading digit exactly; with
