@@ -17,15 +17,6 @@
 
 namespace {
 
-// Fewer inputs for the slow cells keep the run short; every contender of a
-// cell gets the same inputs.
-size_t cap_for(int count) {
-  if (count <= 40) return 512;
-  if (count <= 100) return 256;
-  if (count <= 1000) return 48;
-  return 16;
-}
-
 // floor(log10|v|) + 1, exactly: 41 digits decide it unless they rounded up
 // to a power of ten, and then the exact expansion does.
 int decimal_point(long double v) {
@@ -45,15 +36,13 @@ InputSet make_set(const std::string &name, std::vector<long double> values,
   return s;
 }
 
-constexpr size_t kRandomSetSize = 2048;
-
 Cell make_cell(const InputSet &set, int count, Style style) {
   Cell c{&set, count, style, {}, {}};
   std::vector<size_t> eligible;
   for (size_t i = 0; i < set.values.size(); ++i)
     if (style != kF || set.band || set.decpt[i] <= count)
       eligible.push_back(i);
-  const size_t cap = set.band ? set.values.size() : cap_for(count);
+  const size_t cap = set.band ? set.values.size() : inputs_per_cell(count);
   const size_t n = eligible.size() < cap ? eligible.size() : cap;
   for (size_t j = 0; j < n; ++j) {
     const size_t i = eligible[set.stride ? j * eligible.size() / n : j];
@@ -64,6 +53,13 @@ Cell make_cell(const InputSet &set, int count, Style style) {
 }
 
 }  // namespace
+
+size_t inputs_per_cell(int count) {
+  if (count <= 40) return 512;
+  if (count <= 100) return 256;
+  if (count <= 1000) return 48;
+  return 16;
+}
 
 long double from_bits(uint64_t significand, uint16_t sign_exponent) {
   unsigned char bytes[sizeof(long double)] = {};

@@ -18,6 +18,12 @@ inline constexpr int kHugePrecision = 1000000;
 // about 11500 significant digits, for the subnormals).
 inline constexpr int kExactPrecision = 12000;
 
+// Values in each random set.
+inline constexpr size_t kRandomSetSize = 2048;
+// Inputs of a cell at `count` digits: fewer for the slow cells keep the run
+// short; every contender of a cell gets the same inputs.
+size_t inputs_per_cell(int count);
+
 long double from_bits(uint64_t significand, uint16_t sign_exponent);
 
 // typical, full, integers, extremes, the three values of the huge g cell,

@@ -42,10 +42,9 @@ void write_tsv(FILE *f, const std::vector<Cell> &cells,
     }
     std::fprintf(f, "\n");
   }
-  static const char *const kStates[] = {"met", "MISSED", "no data"};
   for (const Target &t : result)
     std::fprintf(f, "target\t%s\t%s\t%s\n", t.name.c_str(), t.value.c_str(),
-                 kStates[t.state]);
+                 kTargetStates[t.state]);
 }
 
 }  // namespace

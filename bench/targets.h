@@ -10,10 +10,13 @@
 #include "checks.h"
 #include "timing.h"
 
+// kMeasured: a figure shown beside the targets, with no limit of its own.
 struct Target {
   std::string name, value;
-  enum State { kMet, kMissed, kNoData } state;
+  enum State { kMet, kMissed, kNoData, kMeasured } state;
 };
+inline const char *const kTargetStates[] = {"met", "MISSED", "no data",
+                                            "shown"};
 
 struct Resources {
   StackDepth stack;
