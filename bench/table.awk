@@ -1,13 +1,18 @@
-# Renders the benchmark's tab-separated rows (one file per ABI) as two
-# tables, the cells and the band grid, the ABIs side by side, then the
-# targets.
-# Usage: awk -F '\t' -f bench/table.awk x86_64.tsv i386.tsv
+# Renders the benchmark's tab-separated rows as three tables, the cells
+# and the band grid with the ABIs side by side, and the other long double
+# formats; then the targets.  Each file starts with its ABI's row, and the
+# files of one ABI (qefgcvt_bench's and qefgcvt_format_bench's) merge.
+# Usage: awk -f bench/table.awk x86_64.tsv x86_64-formats.tsv i386.tsv
 BEGIN { FS = "\t" }
-FNR == 1 { abi[++nabi] = $2 }
+FNR == 1 {
+  if (!($2 in abi_index)) { abi[++nabi] = $2; abi_index[$2] = nabi }
+  cur = abi_index[$2]
+}
 # Columns of a cell row: 6 ours, 7 snprintf, 8 to_chars, 9 mpfr, 10 fmt,
 # 11 wrapper, 12 kernel (ns per call, "-" or "wrong").
 function ratio(peer, ours) {
   if (peer == "-" || peer == "wrong") return peer
+  if (ours == "-" || ours == "wrong") return "-"
   return sprintf("%.3g", peer / ours)
 }
 # One table: the ABIs' names over their columns, the columns' names, then a
@@ -31,7 +36,7 @@ $1 == "cell" {
   key = $2 SUBSEP $3 SUBSEP $4
   if (!(key in n)) { order[++ncell] = key; n[key] = $5 }
   wrap = $11 == "-" ? "-" : sprintf("%.3f", $6 / $11)
-  v[nabi, key] = sprintf("%9s %6s %6s %6s %6s %7s %6s", $6, ratio($7, $6),
+  v[cur, key] = sprintf("%9s %6s %6s %6s %6s %7s %6s", $6, ratio($7, $6),
                          ratio($8, $6), ratio($9, $6), ratio($10, $6), wrap,
                          $12)
 }
@@ -40,7 +45,7 @@ $1 == "cell" {
 $1 == "band" {
   key = $2 SUBSEP $3 SUBSEP $4
   if (!(key in bn)) { border[++nband] = key; bn[key] = $5 }
-  prior = nabi SUBSEP $2 SUBSEP $4
+  prior = cur SUBSEP $2 SUBSEP $4
   growth = "-"
   if ((prior in last_ns) && last_ns[prior] > 0 && $6 + 0 > 0) {
     steps = $3 / last_count[prior]
@@ -48,11 +53,18 @@ $1 == "band" {
   }
   last_ns[prior] = $6 + 0
   last_count[prior] = $3
-  bv[nabi, key] = sprintf("%9s %6s %6s", $6, ratio($9, $6), growth)
+  bv[cur, key] = sprintf("%9s %6s %6s", $6, ratio($9, $6), growth)
+}
+# The other formats: ours, MPFR and the x87 engine, ns per call.
+$1 == "format" {
+  fv[++nformat] = sprintf("%-13s %-16s %5s %2s %3s | %9s %6s %9s %6s", $2, $3,
+                          $4, $5, $6, $7, ratio($8, $7), $9,
+                          ratio($7, $9))
+  fabi[nformat] = abi[cur]
 }
 $1 == "target" {
   if (!($2 in seen)) { seen[$2] = 1; torder[++ntarget] = $2 }
-  t[nabi, $2] = sprintf("%-7s %s", $4, $3)
+  t[cur, $2] = sprintf("%-7s %s", $4, $3)
 }
 END {
   print "ours: ns per call of qecvt_r (e), qfcvt_r (f), qgcvt (g); snprintf,"
@@ -75,9 +87,21 @@ END {
                 sprintf("%9s %6s %6s", "ours ns", "mpfr", "growth"),
                 border, nband, bn, bv)
   }
-  printf "\ntargets (x|y: x86_64 | i386)\n"
+  if (nformat) {
+    print ""
+    print "other formats, natively on " fabi[1] ": the engine built for each from the"
+    print "value's bytes; ours: ns per call; mpfr: its time / ours (set from the raw"
+    print "bits at the format's precision); x87: the x87 engine's ns per call over the"
+    print "same values cut to 64 bits; /x87: ours / x87 (binary128 values are the x87"
+    print "cells' with 49 more bits; double-double has sets of its own)"
+    printf "%-13s %-16s %5s %2s %3s | %9s %6s %9s %6s\n", "format", "set", "count",
+           "st", "n", "ours ns", "mpfr", "x87 ns", "/x87"
+    for (i = 1; i <= nformat; i++) print fv[i]
+  }
+  printf "\ntargets (x|y: x86_64 | i386; \"shown\": a figure with no target)\n"
   for (i = 1; i <= ntarget; i++) {
     printf "%s\n", torder[i]
-    for (a = 1; a <= nabi; a++) printf "    %-7s %s\n", abi[a], t[a, torder[i]]
+    for (a = 1; a <= nabi; a++)
+      if ((a, torder[i]) in t) printf "    %-7s %s\n", abi[a], t[a, torder[i]]
   }
 }
