@@ -260,20 +260,15 @@ void *stack_run(void *arg) {
 
 }  // namespace
 
-// The same loop run with do-nothing functions in place of the conversions
-// marks the caller's own depth.
 StackDepth worst_stack(const std::vector<Cell> &cells, HeapCalls &heap) {
   StackDepth depth;
   for (bool general : {false, true}) {
     StackRun idle{&cells,     general,    no_conversion, no_conversion,
                   no_wrapper, no_wrapper, no_general};
     StackRun ours{&cells, general, qecvt_r, qfcvt_r, qecvt, qfcvt, qgcvt};
-    const uintptr_t baseline = lowest_touched(stack_run, &idle);
-    const unsigned long before = heap_count_calls();
-    const uintptr_t low = lowest_touched(stack_run, &ours);
-    (general ? heap.qgcvt : heap.library) += heap_count_calls() - before;
     (general ? depth.qgcvt : depth.digits) =
-        baseline > low ? size_t(baseline - low) : 0;
+        deepest_stack(stack_run, &idle, &ours,
+                      general ? &heap.qgcvt : &heap.library);
   }
   return depth;
 }

@@ -310,12 +310,9 @@ StackDepth format_stack(const std::vector<FormatCell> &cells,
   for (bool general : {false, true}) {
     StackRun idle{&cells, engine, general, true};
     StackRun ours{&cells, engine, general, false};
-    const uintptr_t baseline = lowest_touched(stack_run, &idle);
-    const unsigned long before = heap_count_calls();
-    const uintptr_t low = lowest_touched(stack_run, &ours);
-    (general ? heap.qgcvt : heap.library) += heap_count_calls() - before;
     (general ? depth.qgcvt : depth.digits) =
-        baseline > low ? size_t(baseline - low) : 0;
+        deepest_stack(stack_run, &idle, &ours,
+                      general ? &heap.qgcvt : &heap.library);
   }
   return depth;
 }
@@ -443,14 +440,14 @@ void add_resources(std::vector<Target> &out, const FormatEngine *engine,
   if (code_bytes >= 0)
     out.push_back({name + " module code+tables", kb(double(code_bytes)),
                    Target::kMeasured});
-  out.push_back({name + format(" stack <= %g KB", kStackKb),
-                 kb(double(stack.digits)),
-                 bounded ? met_if(double(stack.digits) <= kStackKb * 1024)
-                         : Target::kMeasured});
-  out.push_back({name + format(" qgcvt stack <= %g KB", kQgcvtStackKb),
-                 kb(double(stack.qgcvt)),
-                 bounded ? met_if(double(stack.qgcvt) <= kQgcvtStackKb * 1024)
-                         : Target::kMeasured});
+  auto stack_target = [&](const char *what, size_t bytes, double limit_kb) {
+    if (!bounded)
+      return Target{name + " " + what, kb(double(bytes)), Target::kMeasured};
+    return Target{name + " " + what + format(" <= %g KB", limit_kb),
+                  kb(double(bytes)), met_if(double(bytes) <= limit_kb * 1024)};
+  };
+  out.push_back(stack_target("stack", stack.digits, kStackKb));
+  out.push_back(stack_target("qgcvt stack", stack.qgcvt, kQgcvtStackKb));
 }
 
 void write_tsv(FILE *f, const std::vector<FormatCell> &cells,
@@ -460,17 +457,13 @@ void write_tsv(FILE *f, const std::vector<FormatCell> &cells,
     std::fprintf(f, "format\t%s\t%s\t%d\t%s\t%zu", c.ours.engine->name,
                  c.set.c_str(), c.count, kStyleNames[c.style],
                  c.ours.values.size());
-    for (int col = 0; col < kColumns; ++col) {
-      if (timed(c, Column(col)))
-        std::fprintf(f, "\t%.1f", c.ns[col]);
-      else
-        std::fprintf(f, "\t-");
-    }
+    for (int col = 0; col < kColumns; ++col)
+      std::fprintf(f, "\t%s",
+                   timed(c, Column(col)) ? format("%.1f", c.ns[col]).c_str()
+                                         : "-");
     std::fprintf(f, "\n");
   }
-  for (const Target &t : result)
-    std::fprintf(f, "target\t%s\t%s\t%s\n", t.name.c_str(), t.value.c_str(),
-                 kTargetStates[t.state]);
+  write_target_rows(f, result);
 }
 
 }  // namespace
@@ -482,22 +475,18 @@ int main(int argc, char **argv) {
   int rounds = 5;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](const char *flag) -> const char * {
-      const std::string f = flag;
-      return a.rfind(f, 0) == 0 ? a.c_str() + f.size() : nullptr;
-    };
-    if (const char *v = value("--tsv=")) {
+    const char *const a = argv[i];
+    if (const char *v = flag_value(a, "--tsv=")) {
       tsv_path = v;
-    } else if (const char *v1 = value("--code_bytes=")) {
+    } else if (const char *v1 = flag_value(a, "--code_bytes=")) {
       const char *colon = std::strchr(v1, ':');
       if (!colon) fail("--code_bytes wants NAME:BYTES");
       code_bytes[std::string(v1, colon)] = std::atol(colon + 1);
-    } else if (const char *v2 = value("--min_time=")) {
+    } else if (const char *v2 = flag_value(a, "--min_time=")) {
       min_time = std::atof(v2);
-    } else if (const char *v3 = value("--band_min_time=")) {
+    } else if (const char *v3 = flag_value(a, "--band_min_time=")) {
       band_min_time = std::atof(v3);
-    } else if (const char *v4 = value("--rounds=")) {
+    } else if (const char *v4 = flag_value(a, "--rounds=")) {
       rounds = std::atoi(v4);
     } else {
       argv[kept++] = argv[i];
@@ -544,7 +533,7 @@ int main(int argc, char **argv) {
   result.push_back(ratio_target("binary128 every cell e,f mpfr/ours > 1x",
                                 mpfr, met_if(mpfr.ratio > 1)));
   result.push_back(ratio_target(
-      "double-double every cell e,f mpfr/ours",
+      "double_double every cell e,f mpfr/ours",
       extreme_ratio(cells, double_double, kMpfrColumn, kOursColumn,
                     INT32_MAX, false),
       Target::kMeasured));

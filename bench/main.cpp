@@ -42,9 +42,7 @@ void write_tsv(FILE *f, const std::vector<Cell> &cells,
     }
     std::fprintf(f, "\n");
   }
-  for (const Target &t : result)
-    std::fprintf(f, "target\t%s\t%s\t%s\n", t.name.c_str(), t.value.c_str(),
-                 kTargetStates[t.state]);
+  write_target_rows(f, result);
 }
 
 }  // namespace
@@ -63,22 +61,18 @@ int main(int argc, char **argv) {
   int rounds = 5;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](const char *flag) -> const char * {
-      const std::string f = flag;
-      return a.rfind(f, 0) == 0 ? a.c_str() + f.size() : nullptr;
-    };
-    if (const char *v = value("--tsv="))
+    const char *const a = argv[i];
+    if (const char *v = flag_value(a, "--tsv="))
       tsv_path = v;
-    else if (const char *v1 = value("--code_bytes="))
+    else if (const char *v1 = flag_value(a, "--code_bytes="))
       code_bytes = std::atol(v1);
-    else if (const char *v2 = value("--near_boundary="))
+    else if (const char *v2 = flag_value(a, "--near_boundary="))
       boundary_path = v2;
-    else if (const char *v3 = value("--min_time="))
+    else if (const char *v3 = flag_value(a, "--min_time="))
       min_time = std::atof(v3);
-    else if (const char *v4 = value("--rounds="))
+    else if (const char *v4 = flag_value(a, "--rounds="))
       rounds = std::atoi(v4);
-    else if (const char *v5 = value("--band_min_time="))
+    else if (const char *v5 = flag_value(a, "--band_min_time="))
       band_min_time = std::atof(v5);
     else
       argv[kept++] = argv[i];

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,9 @@ void check_heap_counter() {
   if (heap_count_calls() != before + 1) fail("the heap counter counts nothing");
 }
 
+namespace {
+
+// Runs run(arg) on a freshly painted stack; the lowest address it touched.
 uintptr_t lowest_touched(void *(*run)(void *), void *arg) {
   constexpr size_t kStack = size_t{1} << 20;
   constexpr unsigned char kPaint = 0xA5;
@@ -50,4 +54,15 @@ uintptr_t lowest_touched(void *(*run)(void *), void *arg) {
   const uintptr_t low = reinterpret_cast<uintptr_t>(stack + i);
   munmap(map, kStack + page);
   return low;
+}
+
+}  // namespace
+
+size_t deepest_stack(void *(*run)(void *), void *idle, void *measured,
+                     unsigned long *heap_calls) {
+  const uintptr_t baseline = lowest_touched(run, idle);
+  const unsigned long before = heap_count_calls();
+  const uintptr_t low = lowest_touched(run, measured);
+  *heap_calls += heap_count_calls() - before;
+  return baseline > low ? size_t(baseline - low) : 0;
 }
