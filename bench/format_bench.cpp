@@ -432,13 +432,15 @@ constexpr int kShortCounts = 40;
 
 // An engine's code and tables (its module's text and read-only data; no
 // budget is set yet) and stack, held to the header's bounds or, for the
-// x87 engine, shown beside its own target.
+// x87 engine, shown beside its own target.  The stack to a hundredth of a
+// KB: binary128's lies within a few dozen bytes of its bound.
 void add_resources(std::vector<Target> &out, const FormatEngine *engine,
                    const StackDepth &stack, long code_bytes, bool bounded) {
-  auto kb = [](double bytes) { return format("%.1f KB", bytes / 1024); };
+  auto kb = [](double bytes) { return format("%.2f KB", bytes / 1024); };
   const std::string name = engine->name;
   if (code_bytes >= 0)
-    out.push_back({name + " module code+tables", kb(double(code_bytes)),
+    out.push_back({name + " module code+tables",
+                   format("%.1f KB", double(code_bytes) / 1024),
                    Target::kMeasured});
   auto stack_target = [&](const char *what, size_t bytes, double limit_kb) {
     if (!bounded)
