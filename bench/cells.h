@@ -13,7 +13,9 @@
 //   f  qfcvt_r(v, places) with places = count - decpt, decpt =
 //      floor(log10|v|) + 1, so that `count` digits come out; the peers take
 //      the same places.  They cannot take a negative precision, so an f cell
-//      keeps only the values of its set with decpt <= count.
+//      keeps only the values of its set with decpt <= count, except in the
+//      band grid, whose f cells keep every value (qfcvt_r takes negative
+//      places; the check then reads snprintf's e-style text).
 //   g  qgcvt(v, count) against "%.*Lg" (qgcvt is defined as that text).
 enum Style { kE, kF, kG };
 inline const char *const kStyleNames[] = {"e", "f", "g"};
@@ -39,6 +41,9 @@ struct InputSet {
   std::vector<long double> values;
   std::vector<int> decpt;  // floor(log10|v|) + 1
   bool stride;             // take an even spread (not a prefix) when capping
+  // A band of the band grid (bands.h): its cells take every value at every
+  // count, f style with negative places too, and time ours and MPFR only.
+  bool band = false;
 };
 
 // What became of one contender in one cell.

@@ -1,9 +1,6 @@
 #include "checks.h"
 
 #include <dlfcn.h>
-#include <pthread.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +40,25 @@ Digits parse_f(const std::string &t, int places) {
     if (t[p] != '.' && (t[p] != '0' || !r.digits.empty())) r.digits += t[p];
   r.decpt = int(r.digits.size()) - places;
   return r;
+}
+
+// snprintf's text of value i and its digits in the library's terms.  A
+// negative place count (the band grid's f cells of values above
+// 10^count) has no "%.*Lf" text: R, |v| 10^places rounded, then has the
+// count digits that "%.*Le" gives with precision count - 1, and a zero
+// more when the rounding carried into a new leading digit (which moved the
+// point up).
+Digits expected_digits(const Cell &c, size_t i, std::string &text) {
+  if (c.style == kF && c.arg[i] < 0) {
+    static char e_text[kTextSize];
+    std::snprintf(e_text, sizeof e_text, "%.*Le", c.count - 1, c.values[i]);
+    text = e_text;
+    Digits r = parse_e(text);
+    if (r.decpt > c.count - c.arg[i]) r.digits += '0';
+    return r;
+  }
+  text = snprintf_text(c, i);
+  return c.style == kE ? parse_e(text) : parse_f(text, c.arg[i]);
 }
 
 std::string shortened(const std::string &s) {
@@ -134,11 +150,6 @@ void verify_g(Cell &c, HeapCalls &heap) {
 
 }  // namespace
 
-[[noreturn]] void fail(const char *what) {
-  std::fprintf(stderr, "qefgcvt_bench: %s\n", what);
-  std::exit(1);
-}
-
 void check_setup() {
   Dl_info self, info;
   static int anchor;
@@ -153,14 +164,7 @@ void check_setup() {
     if (dladdr(fn, &info) == 0 || info.dli_fbase != self.dli_fbase)
       fail("a conversion does not resolve into this program's own "
            "(statically linked) library code");
-  // The counter must see an allocation, or its 0 would mean nothing.
-  void *(*volatile allocate)(size_t) = std::malloc;
-  const unsigned long before = heap_count_calls();
-  heap_count_enable(1);
-  void *p = allocate(16);
-  heap_count_enable(0);
-  std::free(p);
-  if (heap_count_calls() != before + 1) fail("the heap counter counts nothing");
+  check_heap_counter();
 }
 
 void verify(Cell &c, HeapCalls &heap) {
@@ -170,9 +174,8 @@ void verify(Cell &c, HeapCalls &heap) {
   if (c.style == kG) return verify_g(c, heap);
   size_t kernel_misses = 0;
   for (size_t i = 0; i < c.values.size(); ++i) {
-    const std::string text = snprintf_text(c, i);
-    const Digits want =
-        c.style == kE ? parse_e(text) : parse_f(text, c.arg[i]);
+    std::string text;
+    const Digits want = expected_digits(c, i, text);
     const Digits ours = library_digits(c, i, false, heap);
     if (!same(ours, want)) wrong(c, i, "the library", ours, want);
     const Digits wrapped = library_digits(c, i, true, heap);
@@ -255,50 +258,17 @@ void *stack_run(void *arg) {
   return nullptr;
 }
 
-// Runs `run` on a thread whose stack is a freshly painted mapping (with a
-// guard page below it) and returns the lowest address it touched.
-uintptr_t lowest_touched(StackRun run) {
-  constexpr size_t kStack = size_t{1} << 20;
-  constexpr unsigned char kPaint = 0xA5;
-  const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  void *map = mmap(nullptr, kStack + page, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (map == MAP_FAILED) fail("mmap of the stack failed");
-  unsigned char *base = static_cast<unsigned char *>(map);
-  mprotect(base, page, PROT_NONE);
-  unsigned char *stack = base + page;
-  std::memset(stack, kPaint, kStack);
-  pthread_attr_t attr;
-  pthread_t thread;
-  pthread_attr_init(&attr);
-  pthread_attr_setstack(&attr, stack, kStack);
-  if (pthread_create(&thread, &attr, stack_run, &run) != 0)
-    fail("pthread_create failed");
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-  size_t i = 0;
-  while (i < kStack && stack[i] == kPaint) ++i;
-  const uintptr_t low = reinterpret_cast<uintptr_t>(stack + i);
-  munmap(map, kStack + page);
-  return low;
-}
-
 }  // namespace
 
-// The same loop run with do-nothing functions in place of the conversions
-// marks the caller's own depth.
 StackDepth worst_stack(const std::vector<Cell> &cells, HeapCalls &heap) {
   StackDepth depth;
   for (bool general : {false, true}) {
-    const uintptr_t baseline =
-        lowest_touched({&cells, general, no_conversion, no_conversion,
-                        no_wrapper, no_wrapper, no_general});
-    const unsigned long before = heap_count_calls();
-    const uintptr_t low = lowest_touched(
-        {&cells, general, qecvt_r, qfcvt_r, qecvt, qfcvt, qgcvt});
-    (general ? heap.qgcvt : heap.library) += heap_count_calls() - before;
+    StackRun idle{&cells,     general,    no_conversion, no_conversion,
+                  no_wrapper, no_wrapper, no_general};
+    StackRun ours{&cells, general, qecvt_r, qfcvt_r, qecvt, qfcvt, qgcvt};
     (general ? depth.qgcvt : depth.digits) =
-        baseline > low ? size_t(baseline - low) : 0;
+        deepest_stack(stack_run, &idle, &ours,
+                      general ? &heap.qgcvt : &heap.library);
   }
   return depth;
 }

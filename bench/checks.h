@@ -10,17 +10,11 @@
 
 #include "cells.h"
 #include "input_sets.h"
-
-[[noreturn]] void fail(const char *what);
+#include "probes.h"
 
 // Stops unless the conversions resolve into this program's own (statically
 // linked) library code and the heap counter counts.
 void check_setup();
-
-struct HeapCalls {
-  unsigned long library = 0;  // inside qecvt_r, qfcvt_r, qecvt, qfcvt
-  unsigned long qgcvt = 0;    // inside qgcvt
-};
 
 // Checks every value of the cell for every contender that applies and sets
 // the cell's outcomes; adds the library's heap calls to `heap`.
@@ -35,10 +29,6 @@ void verify_boundary_cases(const std::vector<BoundaryCase> &cases,
 // The deepest stack below the caller's frame: over every e and f call of
 // the cells (the wrappers included), and over every g call; counts their
 // heap calls into `heap`.
-struct StackDepth {
-  size_t digits = 0;  // qecvt_r, qfcvt_r, qecvt, qfcvt
-  size_t qgcvt = 0;
-};
 StackDepth worst_stack(const std::vector<Cell> &cells, HeapCalls &heap);
 
 #endif

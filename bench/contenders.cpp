@@ -109,6 +109,8 @@ void contenders_init() {
 }
 
 bool applies(Contender who, const Cell &c) {
+  // The band grid times ours against MPFR only.
+  if (c.set->band) return who == kOurs || who == kMpfr;
   switch (who) {
     case kOurs:
     case kSnprintf: return true;

@@ -1,6 +1,7 @@
 // The input sets: random values of everyday magnitudes, random bit patterns
-// over the whole range, integers, and the ends of the range with the
-// neighbours of powers of ten.  Seeded, so every run times the same values.
+// over the whole range, integers, the ends of the range with the
+// neighbours of powers of ten, and the band grid's bands.  Seeded, so every
+// run times the same values.
 #include "input_sets.h"
 
 #include <cfloat>
@@ -12,16 +13,9 @@
 #include <fstream>
 #include <random>
 
-namespace {
+#include "bands.h"
 
-// Fewer inputs for the slow cells keep the run short; every contender of a
-// cell gets the same inputs.
-size_t cap_for(int count) {
-  if (count <= 40) return 512;
-  if (count <= 100) return 256;
-  if (count <= 1000) return 48;
-  return 16;
-}
+namespace {
 
 // floor(log10|v|) + 1, exactly: 41 digits decide it unless they rounded up
 // to a power of ten, and then the exact expansion does.
@@ -42,14 +36,13 @@ InputSet make_set(const std::string &name, std::vector<long double> values,
   return s;
 }
 
-constexpr size_t kRandomSetSize = 2048;
-
 Cell make_cell(const InputSet &set, int count, Style style) {
   Cell c{&set, count, style, {}, {}};
   std::vector<size_t> eligible;
   for (size_t i = 0; i < set.values.size(); ++i)
-    if (style != kF || set.decpt[i] <= count) eligible.push_back(i);
-  const size_t cap = cap_for(count);
+    if (style != kF || set.band || set.decpt[i] <= count)
+      eligible.push_back(i);
+  const size_t cap = set.band ? set.values.size() : inputs_per_cell(count);
   const size_t n = eligible.size() < cap ? eligible.size() : cap;
   for (size_t j = 0; j < n; ++j) {
     const size_t i = eligible[set.stride ? j * eligible.size() / n : j];
@@ -60,6 +53,13 @@ Cell make_cell(const InputSet &set, int count, Style style) {
 }
 
 }  // namespace
+
+size_t inputs_per_cell(int count) {
+  if (count <= 40) return 512;
+  if (count <= 100) return 256;
+  if (count <= 1000) return 48;
+  return 16;
+}
 
 long double from_bits(uint64_t significand, uint16_t sign_exponent) {
   unsigned char bytes[sizeof(long double)] = {};
@@ -132,6 +132,22 @@ std::vector<InputSet> make_sets() {
   // the largest value: what a huge precision costs.
   sets.push_back(
       make_set("g-huge", {LDBL_TRUE_MIN, 1.0L / 3, LDBL_MAX}, false));
+
+  // The band grid's bands, each value checked to lie in its band.
+  for (const Band &b : kBands) {
+    std::vector<long double> values;
+    for (const RawValue &r : band_values(b))
+      values.push_back(from_bits(r.significand, r.sign_exponent));
+    InputSet s = make_set(b.name, std::move(values), false);
+    s.band = true;
+    for (size_t i = 0; i < s.values.size(); ++i)
+      if (s.decpt[i] <= b.from || s.decpt[i] > b.to) {
+        std::fprintf(stderr, "qefgcvt_bench: %La is outside the band %s\n",
+                     s.values[i], b.name);
+        std::exit(1);
+      }
+    sets.push_back(std::move(s));
+  }
   return sets;
 }
 
@@ -140,6 +156,11 @@ std::vector<Cell> make_cells(const std::vector<InputSet> &sets) {
   for (const InputSet &s : sets) {
     if (s.name == "g-huge") {
       cells.push_back(make_cell(s, kHugePrecision, kG));
+      continue;
+    }
+    if (s.band) {
+      for (int count : kBandCounts)
+        for (Style style : {kE, kF}) cells.push_back(make_cell(s, count, style));
       continue;
     }
     for (int count : kCounts)

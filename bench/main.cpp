@@ -1,12 +1,15 @@
 // The library's conversions against the platform's snprintf,
 // std::to_chars, MPFR and {fmt}, over four input sets and seven digit
-// counts, with every result checked before anything is timed.
+// counts, and against MPFR over the band grid (bands.h), with every result
+// checked before anything is timed.
 //
 // Usage: qefgcvt_bench [--tsv=FILE] [--code_bytes=N] [--near_boundary=FILE]
-//                      [--min_time=SECONDS] [--rounds=N] [benchmark flags]
+//                      [--min_time=SECONDS] [--rounds=N]
+//                      [--band_min_time=SECONDS] [benchmark flags]
 // Writes tab-separated rows (to FILE, or standard output): the ABI, each
 // cell's time per call of every contender ("-" where it does not apply,
-// "wrong" where its results are wrong), and the targets; bench/table.awk
+// "wrong" where its results are wrong; "band" rows for the band grid,
+// "cell" rows for the rest), and the targets; bench/table.awk
 // makes them a table, scripts/bench merges the two ABIs.
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +29,9 @@ void write_tsv(FILE *f, const std::vector<Cell> &cells,
                const std::vector<Target> &result) {
   std::fprintf(f, "abi\t%s\n", abi_name());
   for (const Cell &c : cells) {
-    std::fprintf(f, "cell\t%s\t%d\t%s\t%zu", c.set->name.c_str(), c.count,
-                 kStyleNames[c.style], c.values.size());
+    std::fprintf(f, "%s\t%s\t%d\t%s\t%zu", c.set->band ? "band" : "cell",
+                 c.set->name.c_str(), c.count, kStyleNames[c.style],
+                 c.values.size());
     for (int who = 0; who < kContenders; ++who) {
       if (c.outcome[who] == Outcome::kWrong)
         std::fprintf(f, "\twrong");
@@ -38,10 +42,7 @@ void write_tsv(FILE *f, const std::vector<Cell> &cells,
     }
     std::fprintf(f, "\n");
   }
-  static const char *const kStates[] = {"met", "MISSED", "no data"};
-  for (const Target &t : result)
-    std::fprintf(f, "target\t%s\t%s\t%s\n", t.name.c_str(), t.value.c_str(),
-                 kStates[t.state]);
+  write_target_rows(f, result);
 }
 
 }  // namespace
@@ -50,26 +51,29 @@ int main(int argc, char **argv) {
   std::string tsv_path, boundary_path;
   long code_bytes = -1;
   double min_time = 0.03;
+  // A band cell's calls take microseconds, so 10 ms hold hundreds of
+  // them: two such runs put the same cell's MPFR/ours within 1.5% of each
+  // other (median; 4% at the 90th percentile), as close as at 30 ms, for a
+  // third of the time (31 s per ABI for the grid, against 84).
+  double band_min_time = 0.01;
   // Five rounds: with three, a single noisy round on a shared machine still
   // showed in the fastest one now and then.
   int rounds = 5;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](const char *flag) -> const char * {
-      const std::string f = flag;
-      return a.rfind(f, 0) == 0 ? a.c_str() + f.size() : nullptr;
-    };
-    if (const char *v = value("--tsv="))
+    const char *const a = argv[i];
+    if (const char *v = flag_value(a, "--tsv="))
       tsv_path = v;
-    else if (const char *v1 = value("--code_bytes="))
+    else if (const char *v1 = flag_value(a, "--code_bytes="))
       code_bytes = std::atol(v1);
-    else if (const char *v2 = value("--near_boundary="))
+    else if (const char *v2 = flag_value(a, "--near_boundary="))
       boundary_path = v2;
-    else if (const char *v3 = value("--min_time="))
+    else if (const char *v3 = flag_value(a, "--min_time="))
       min_time = std::atof(v3);
-    else if (const char *v4 = value("--rounds="))
+    else if (const char *v4 = flag_value(a, "--rounds="))
       rounds = std::atoi(v4);
+    else if (const char *v5 = flag_value(a, "--band_min_time="))
+      band_min_time = std::atof(v5);
     else
       argv[kept++] = argv[i];
   }
@@ -92,7 +96,7 @@ int main(int argc, char **argv) {
   std::fprintf(stderr, "measuring the stack\n");
   res.stack = worst_stack(cells, res.heap);
 
-  time_cells(cells, rounds, min_time);
+  time_cells(cells, rounds, min_time, band_min_time);
   if (res.boundary_data) {
     std::fprintf(stderr, "timing %zu near-boundary cases\n", boundary.size());
     const InputSet *full = nullptr;

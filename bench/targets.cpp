@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
+
+#include "bands.h"
 
 namespace {
 
@@ -35,6 +38,22 @@ using Pick = std::function<bool(const Cell &)>;
 
 bool in(const Cell &c, const char *set) { return c.set->name == set; }
 bool e_or_f(const Cell &c) { return c.style != kG; }
+// The cells of the first table, not of the band grid.
+bool first_table(const Cell &c) { return !c.set->band; }
+
+// The highest of a ratio over some cells, and where it was.
+struct Highest {
+  double ratio = 0;
+  std::string at;
+  void see(double r, const std::string &where) {
+    if (at.empty() || r > ratio) ratio = r, at = where;
+  }
+  Target target(const std::string &name, double limit) const {
+    if (at.empty()) return {name, "not timed", Target::kMissed};
+    return {name, format("%.2fx", ratio) + " (" + at + ")",
+            ratio <= limit ? Target::kMet : Target::kMissed};
+  }
+};
 
 // The lowest ratio peer time / ours over the picked cells.
 Target lowest_ratio(const std::string &name, double need,
@@ -72,6 +91,62 @@ Target cliff(const std::vector<Cell> &cells, double limit) {
           high <= limit ? Target::kMet : Target::kMissed};
 }
 
+// The band grid's step from each count to the next, P1 -> P2: the time
+// grows by (P2 / P1)^2 times the ratio shown, which a quadratic method
+// keeps near one at every step and a change of route at some count does
+// not.
+Target band_growth(const std::vector<Cell> &cells, double limit) {
+  Highest h;
+  for (const Cell &to : cells) {
+    if (!to.set->band || !timed(to, kOurs)) continue;
+    const int *const at = std::find(std::begin(kBandCounts),
+                                    std::end(kBandCounts), to.count);
+    if (at == std::begin(kBandCounts) || at == std::end(kBandCounts)) continue;
+    for (const Cell &from : cells)
+      if (from.set == to.set && from.style == to.style &&
+          from.count == at[-1] && timed(from, kOurs)) {
+        const double steps = double(to.count) / from.count;
+        const double time = to.ns[kOurs] / from.ns[kOurs];
+        h.see(time / (steps * steps),
+              to.set->name + "/" + kStyleNames[to.style] + " " +
+                  std::to_string(from.count) + "->" +
+                  std::to_string(to.count) + format(": %.2fx the time", time));
+      }
+  }
+  return h.target(format("band grid no cliff: time grows <= %g (P2/P1)^2",
+                         limit),
+                  limit);
+}
+
+// qgcvt against qecvt_r in the same set, count and values.
+Target general_over_significant(const std::vector<Cell> &cells,
+                                double limit) {
+  Highest h;
+  for (const Cell &g : cells) {
+    if (g.style != kG || !(in(g, "typical") || in(g, "full")) ||
+        !timed(g, kOurs))
+      continue;
+    for (const Cell &e : cells)
+      if (e.set == g.set && e.style == kE && e.count == g.count &&
+          e.values == g.values && timed(e, kOurs))
+        h.see(g.ns[kOurs] / e.ns[kOurs], where(g));
+  }
+  return h.target(
+      format("qgcvt costs qecvt_r: typical,full g/e <= %gx", limit), limit);
+}
+
+// Everyday values against the best-case kernel, a bound.
+Target near_the_bound(const std::vector<Cell> &cells, double limit) {
+  Highest h;
+  for (const Cell &c : cells)
+    if (in(c, "typical") && c.style == kE &&
+        (c.count == 6 || c.count == 17 || c.count == 21) &&
+        timed(c, kOurs) && timed(c, kKernel))
+      h.see(c.ns[kOurs] / c.ns[kKernel], where(c));
+  return h.target(format("typical 6,17,21 e ours/bound <= %gx", limit),
+                  limit);
+}
+
 // The wrappers: the median over the cells, as one cell's ratio is within
 // timing noise of 1 and a disturbed cell would sway a mean.
 Target wrapper(const std::vector<Cell> &cells, Style s, double need) {
@@ -103,7 +178,19 @@ std::vector<Target> targets(const std::vector<Cell> &cells,
                                per_abi(x86_64, i386), cells, peer, pick));
   };
 
-  // Everyday values, the whole range, long results (e and f).
+  // Values far from one with long results (the band grid), no step at a
+  // change of route, qgcvt as cheap as qecvt_r, everyday values near the
+  // bound.
+  ratio("band grid e,f mpfr/ours", 2, 2, kMpfr,
+        [](const Cell &c) { return c.set->band; });
+  constexpr double kBandGrowth = 1.25;
+  out.push_back(band_growth(cells, kBandGrowth));
+  constexpr double kGeneral = 1.3, kBound = 1.2;
+  out.push_back(general_over_significant(cells, kGeneral));
+  out.push_back(near_the_bound(cells, kBound));
+
+  // Kept from the second step: everyday values, the whole range, long
+  // results (e and f).
   ratio("typical 6-21 e,f snprintf/ours", 12, 9, kSnprintf,
         [](const Cell &c) {
           return in(c, "typical") && e_or_f(c) && c.count <= 21;
@@ -121,7 +208,8 @@ std::vector<Target> targets(const std::vector<Cell> &cells,
   out.push_back(t);
   ratio("every cell 100-4949 e,f mpfr/ours", 1.2, 1.2, kMpfr,
         [](const Cell &c) {
-          return e_or_f(c) && c.count >= 100 && c.count <= 4949;
+          return first_table(c) && e_or_f(c) && c.count >= 100 &&
+                 c.count <= 4949;
         });
   constexpr double kWorst = 20;
   const std::string worst_name =
@@ -151,7 +239,8 @@ std::vector<Target> targets(const std::vector<Cell> &cells,
           return (in(c, "typical") || in(c, "full")) && e_or_f(c) &&
                  c.count == 40;
         });
-  ratio("every cell e,f snprintf/ours", 1, 1, kSnprintf, e_or_f);
+  ratio("every cell e,f snprintf/ours", 1, 1, kSnprintf,
+        [](const Cell &c) { return first_table(c) && e_or_f(c); });
 
   // qgcvt.
   auto g = [](const Cell &c) { return c.style == kG; };
@@ -165,7 +254,9 @@ std::vector<Target> targets(const std::vector<Cell> &cells,
     return g(c) && in(c, "full") && c.count <= 40;
   });
   ratio("g every cell 6-4949 snprintf/ours", 2, 2, kSnprintf,
-        [&](const Cell &c) { return g(c) && c.count <= 4949; });
+        [&](const Cell &c) {
+          return first_table(c) && g(c) && c.count <= 4949;
+        });
   ratio("g precision 10^6 snprintf/ours", 100, 100, kSnprintf,
         [&](const Cell &c) { return g(c) && in(c, "g-huge"); });
 

@@ -3,6 +3,7 @@
 #define QEFGCVT_BENCH_TARGETS_H
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,13 @@
 #include "checks.h"
 #include "timing.h"
 
+// kMeasured: a figure shown beside the targets, with no limit of its own.
 struct Target {
   std::string name, value;
-  enum State { kMet, kMissed, kNoData } state;
+  enum State { kMet, kMissed, kNoData, kMeasured } state;
 };
+inline const char *const kTargetStates[] = {"met", "MISSED", "no data",
+                                            "shown"};
 
 struct Resources {
   StackDepth stack;
@@ -25,5 +29,12 @@ struct Resources {
 
 std::vector<Target> targets(const std::vector<Cell> &cells,
                             const Resources &r);
+
+// The targets as the tab-separated rows that bench/table.awk reads.
+inline void write_target_rows(FILE *f, const std::vector<Target> &targets) {
+  for (const Target &t : targets)
+    std::fprintf(f, "target\t%s\t%s\t%s\n", t.name.c_str(), t.value.c_str(),
+                 kTargetStates[t.state]);
+}
 
 #endif

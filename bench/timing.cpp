@@ -1,48 +1,18 @@
 #include "timing.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <string>
 
 #include "contenders.h"
+#include "rounds.h"
 #include "qefgcvt.h"
 
 namespace {
-
-// Collects CPU time per call into the cells; prints progress to stderr.
-class Collector : public benchmark::BenchmarkReporter {
- public:
-  std::map<std::string, std::pair<Cell *, Contender>> slots;
-  bool ReportContext(const Context &) override { return true; }
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &run : runs) {
-      const auto it = slots.find(run.run_name.function_name);
-      if (it == slots.end() || run.error_occurred || run.iterations == 0)
-        continue;
-      Cell &c = *it->second.first;
-      double &best = c.ns[it->second.second];
-      const double ns = run.cpu_accumulated_time * 1e9 /
-                        double(run.iterations) / double(c.values.size());
-      if (best <= 0 || ns < best) best = ns;
-      if (tty_)
-        std::fprintf(stderr, "\r%-40s", run.run_name.function_name.c_str());
-    }
-  }
-  void Finalize() override {
-    if (tty_) std::fprintf(stderr, "\r%-40s\r", "");
-  }
-
- private:
-  bool tty_ = isatty(2) != 0;
-};
-
-void bench(benchmark::State &state, const Cell *c, Contender who) {
-  time_contender(state, *c, who);
-}
 
 // One call's time: the fastest of a few tries of a few calls each, as the
 // clock's own cost is a few tens of ns.
@@ -71,12 +41,13 @@ constexpr size_t kMedianValues = 512;
 
 }  // namespace
 
-void time_cells(std::vector<Cell> &cells, int rounds, double min_time) {
-  Collector collector;
+void time_cells(std::vector<Cell> &cells, int rounds, double min_time,
+                double band_min_time) {
   // Rounds outermost: a cell's rounds are spread over the whole run, so
   // that the fastest of them escapes a disturbance lasting longer than one
   // cell (several seconds on a shared machine), while one round still times
   // every contender of a cell back to back.
+  std::vector<TimedRound> timed;
   for (int round = 1; round <= rounds; ++round)
     for (Cell &c : cells)
       for (int who = 0; who < kContenders; ++who) {
@@ -85,11 +56,14 @@ void time_cells(std::vector<Cell> &cells, int rounds, double min_time) {
                                  "/" + kStyleNames[c.style] + "/" +
                                  kContenderNames[who] + "/" +
                                  std::to_string(round);
-        benchmark::RegisterBenchmark(name.c_str(), bench, &c, Contender(who))
-            ->MinTime(min_time);
-        collector.slots[name] = {&c, Contender(who)};
+        const Cell *cell = &c;
+        timed.push_back({name, c.set->band ? band_min_time : min_time,
+                         c.values.size(), &c.ns[who],
+                         [cell, who](benchmark::State &state) {
+                           time_contender(state, *cell, Contender(who));
+                         }});
       }
-  benchmark::RunSpecifiedBenchmarks(&collector);
+  run_rounds(timed);
 }
 
 WorstCase time_worst_case(const std::vector<BoundaryCase> &cases,

@@ -10,8 +10,10 @@
 #include "cells.h"
 #include "input_sets.h"
 
-// Registers and runs every timed contender of every cell; fills cell.ns.
-void time_cells(std::vector<Cell> &cells, int rounds, double min_time);
+// Registers and runs every timed contender of every cell, each round for at
+// least min_time seconds (band_min_time in the band grid); fills cell.ns.
+void time_cells(std::vector<Cell> &cells, int rounds, double min_time,
+                double band_min_time);
 
 // The slowest near-boundary case against the median call of its digit count
 // over the full-range set (both e style, one call at a time).
