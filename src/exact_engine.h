@@ -66,17 +66,30 @@ class DigitSource {
       convert_power(m, words, e2, width);
       return first_chunk_offset();
     }
+    // One word (x87, binary64) in the word's own shifts, which take less
+    // code than the general ones.
+    constexpr bool kOneWord =
+        kSigWords == 1 && QEFGCVT_FORMAT != QEFGCVT_FORMAT_DOUBLE_DOUBLE;
     if (e2 >= 0) {
-      num_.set_words_shifted(m, words, e2);
+      if constexpr (kOneWord)
+        num_.set_u64_shl(m[0], e2);
+      else
+        num_.set_words_shifted(m, words, e2);
       convert_integer();
       return first_chunk_offset();
     }
     const int32_t k = -e2;
     const int32_t bits = 64 * (words - 1) + bit_length64(m[words - 1]);
     if (k < bits) {  // an integer part
-      num_.set_words_shifted(m, words, e2);
-      convert_integer();
-      num_.set_words_low(m, words, k);
+      if constexpr (kOneWord) {
+        num_.set_u64(m[0] >> k);
+        convert_integer();
+        num_.set_u64(m[0] & ((uint64_t{1} << k) - 1));
+      } else {
+        num_.set_words_shifted(m, words, e2);
+        convert_integer();
+        num_.set_words_low(m, words, k);
+      }
       k_ = k;
       has_frac_ = true;
       return first_chunk_offset();
@@ -88,7 +101,10 @@ class DigitSource {
     const int32_t top = bits + e2 - 1;
     const int32_t k0 = floor_log10_pow2(top);
     const int32_t z = -k0 - 2 > 0 ? -k0 - 2 : 0;
-    num_.set_words_shifted(m, words, 0);
+    if constexpr (kOneWord)
+      num_.set_u64(m[0]);
+    else
+      num_.set_words_shifted(m, words, 0);
     num_.mul_pow5(z);  // m * 5^z / 2^(k - z) = v * 10^z
     k_ = k - z;
     has_frac_ = true;

@@ -14,6 +14,8 @@
 #include "cvt_common.h"
 #include "decimal_exponent.h"
 #include "digit_engine.h"
+#include "digit_writers.h"
+#include "fast_widths.h"
 
 namespace qefgcvt_detail {
 namespace {
@@ -104,15 +106,22 @@ char *put_point(char *out, const Point &point) {
 
 // "e+XX" / "e-XXXX" and the NUL.
 void write_exponent(char *out, int32_t x) {
-  constexpr uint32_t kThreeDigits = 100, kFourDigits = 1000;
+  constexpr uint32_t kThreeDigits = 100;
   static_assert(kMinExponentDigits == 2, "two digits at least");
   *out++ = 'e';
   *out++ = x < 0 ? '-' : '+';
-  const uint32_t magnitude = uint32_t(x < 0 ? -x : x);
-  if (magnitude >= kFourDigits) *out++ = char('0' + magnitude / 1000);
-  if (magnitude >= kThreeDigits) *out++ = char('0' + magnitude / 100 % 10);
-  out[0] = char('0' + magnitude / 10 % 10);
-  out[1] = char('0' + magnitude % 10);
+  uint32_t magnitude = uint32_t(x < 0 ? -x : x);
+  if (magnitude >= kThreeDigits) {  // three or four digits: the leading ones
+    const uint32_t high = div100(magnitude);
+    if (high >= 10) {
+      memcpy(out, kDigitPairs + 2 * high, 2);
+      out += 2;
+    } else {
+      *out++ = char('0' + high);
+    }
+    magnitude -= 100 * high;
+  }
+  memcpy(out, kDigitPairs + 2 * magnitude, 2);
   out[2] = '\0';
 }
 
@@ -209,29 +218,41 @@ void write_exact(char *out, const LdblValue &v, uint32_t count, int32_t dexp,
   out[n + point.length] = '\0';
 }
 
+// A precision up to this takes the kernels' everyday path at once: the
+// digits rounded to it and their trailing zeros dropped are the text of an
+// exact expansion shorter than the precision too (nothing is rounded then),
+// so only a longer precision needs the expansion's length first.
+inline constexpr uint32_t kEverydayPrecision = kShortDigits;
+
 [[gnu::always_inline]] inline void write_finite(char *out, const LdblValue &v,
-                                             uint32_t precision) {
-  // The exact expansion has dexp - min(e2, 0) digits, e2 that of the odd
-  // significand.  v lies in [2^(e2 + bits - 1), 2^(e2 + bits)), so dexp is
-  // floor((e2 + bits - 1) log10 2) + 1 or one more: a precision above the
-  // length with the smaller one reaches the end of the expansion, and only
-  // then is dexp needed exactly.
-  const OddSignificand odd = odd_significand(v);
-  const int32_t e2 = odd.e2, bits = odd.bits;
-  const int32_t fraction_digits = e2 < 0 ? -e2 : 0;
-  // At least 0: dexp + fraction_digits >= 1.
-  const int32_t shortest =
-      floor_log10_pow2(e2 + bits - 1) + 1 + fraction_digits;
-  if (precision > uint32_t(shortest)) {
-    const int32_t dexp = decimal_exponent(v);
-    write_exact(out, v, uint32_t(dexp + fraction_digits), dexp, precision);
-    return;
-  }
-  // precision <= kMaxExactDigits here.  The digits go to the side first:
+                                             uint32_t precision,
+                                             unsigned rc) {
+  // precision <= kMaxExactDigits below.  The digits go to the side first:
   // the text drops their trailing zeros, and no byte is written past it.
   char digits[kMaxExactDigits];
-  const RoundedDigits r = round_digits(
-      v, precision, current_magnitude_rounding(v.negative), digits);
+  const MagRound dir = magnitude_rounding(rc, v.negative);
+  RoundedDigits r;
+  if (precision <= kEverydayPrecision) [[likely]] {
+    r = round_significant(v, precision, dir, digits);
+  } else {
+    // The exact expansion has dexp - min(e2, 0) digits, e2 that of the odd
+    // significand.  v lies in [2^(e2 + bits - 1), 2^(e2 + bits)), so dexp
+    // is floor((e2 + bits - 1) log10 2) + 1 or one more: a precision above
+    // the length with the smaller one reaches the end of the expansion, and
+    // only then is dexp needed exactly.
+    const OddSignificand odd = odd_significand(v);
+    const int32_t e2 = odd.e2, bits = odd.bits;
+    const int32_t fraction_digits = e2 < 0 ? -e2 : 0;
+    // At least 0: dexp + fraction_digits >= 1.
+    const int32_t shortest =
+        floor_log10_pow2(e2 + bits - 1) + 1 + fraction_digits;
+    if (precision > uint32_t(shortest)) {
+      const int32_t dexp = decimal_exponent(v);
+      write_exact(out, v, uint32_t(dexp + fraction_digits), dexp, precision);
+      return;
+    }
+    r = round_digits(v, precision, dir, digits);
+  }
   uint32_t count = precision;
   while (count > 1 && digits[count - 1] == '0') --count;
   const int32_t x = r.exponent + (r.carry ? 1 : 0) - 1;
@@ -244,6 +265,7 @@ void write_exact(char *out, const LdblValue &v, uint32_t count, int32_t dexp,
 extern "C" void qefgcvt_format_general(const void *value, int ndigit,
                                        char *buf) noexcept {
   using namespace qefgcvt_detail;
+  const unsigned rc = entry_rounding_control();
   const LdblValue v = classify_ldbl(value);
   char *out = buf;
   if (v.negative) *out++ = '-';  // "-0", "-inf" and "-nan" too
@@ -262,7 +284,7 @@ extern "C" void qefgcvt_format_general(const void *value, int ndigit,
       const uint32_t precision =
           ndigit < 0 ? uint32_t{kDefaultPrecision}
                      : ndigit == 0 ? 1 : uint32_t(ndigit);
-      write_finite(out, v, precision);
+      write_finite(out, v, precision, rc);
       break;
     }
   }

@@ -87,7 +87,7 @@ inline constexpr int32_t kExpBias = 16383;
 inline constexpr int32_t kMinE2 = 1 - kExpBias - (kPrecisionBits - 1);
 inline constexpr int kMaxValueBits = 16384;
 inline constexpr int kBufferSize = 4965;  // 4932 + 33
-inline constexpr int kMaxLeadingNines = 40;
+inline constexpr int kMaxLeadingNines = 39;
 #define QEFGCVT_TABLES(name) QEFGCVT_STRINGIFY(tables/binary128/name)
 #elif QEFGCVT_FORMAT == QEFGCVT_FORMAT_DOUBLE_DOUBLE
 // IBM double-double: two IEEE binary64 values, hi then lo, the value their
@@ -124,7 +124,7 @@ inline constexpr int32_t kExpBias = 1023;
 inline constexpr int32_t kMinE2 = 1 - kExpBias - (kPrecisionBits - 1);
 inline constexpr int kMaxValueBits = 1024;
 inline constexpr int kBufferSize = 323;  // 308 + 15
-inline constexpr int kMaxLeadingNines = 22;
+inline constexpr int kMaxLeadingNines = 18;
 #define QEFGCVT_TABLES(name) QEFGCVT_STRINGIFY(tables/binary64/name)
 #else
 #error "unknown QEFGCVT_FORMAT"

@@ -126,6 +126,39 @@ struct WordBignum {
   W d[size_t(Words)];
   int n;
 
+  void set_u64(uint64_t v) {
+    if constexpr (kBits == 64) {
+      d[0] = v;
+      n = v != 0;
+    } else {
+      d[0] = W(v);
+      d[1] = W(v >> 32);
+      n = d[1] != 0 ? 2 : (d[0] != 0 ? 1 : 0);
+    }
+  }
+  // v * 2^s for v != 0; the caller keeps the result below 2^(w * Words).
+  void set_u64_shl(uint64_t v, int s) {
+    const int w = s / kBits, b = s % kBits;
+    for (int i = 0; i < w; ++i) d[i] = 0;
+    if constexpr (kBits == 64) {
+      d[w] = v << b;
+      d[w + 1] = b != 0 ? v >> (64 - b) : 0;
+      n = w + 2;
+    } else {
+      const uint32_t lo = uint32_t(v), hi = uint32_t(v >> 32);
+      if (b == 0) {
+        d[w] = lo;
+        d[w + 1] = hi;
+        n = w + 2;
+      } else {
+        d[w] = lo << b;
+        d[w + 1] = (hi << b) | (lo >> (kBits - b));
+        d[w + 2] = hi >> (kBits - b);
+        n = w + 3;
+      }
+    }
+    trim();
+  }
   // Limb j of x[0 .. words), 64-bit words least significant first, in
   // this number's words; zero above.
   static W limb_of(const uint64_t *x, int words, int j) {
