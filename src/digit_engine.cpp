@@ -69,14 +69,14 @@ RoundedDigits exact_round_digits(const uint64_t *m, int words, int32_t e2,
 #endif
 }
 
+}  // namespace
+
 RoundedDigits exact_round_digits(Significand m, int32_t e2, uint64_t count,
                                  MagRound dir, char *out) {
   uint64_t words[kSigWords];
   for (int i = 0; i < kSigWords; ++i) words[i] = sig_word(m, i);
   return exact_round_digits(words, kSigWords, e2, count, dir, out);
 }
-
-}  // namespace
 
 int32_t exact_decimal_exponent(Significand m, int32_t e2) {
   // The exact engine's digit source places the leading digit exactly; with
@@ -112,10 +112,12 @@ RoundedDigits round_digits(Significand m, int32_t e2, uint64_t count,
   //   for (a tail of zeros looks like one of nines from below): m 2^e2 =
   //   m' 5^f / 10^f, m' odd, has at least 0.69897 f > count digits once
   //   f > 1.45 count, f the fraction bits of the odd part.  Past the short
-  //   table, above one from 14 count - 1200 bits, below one from 1400.
-  // - limbs (i386): below one from 3 count + 500 bits; above one only what
-  //   the short tables cover, beyond which the exact engine's cut integers
-  //   are the cheaper (and the wide path has no division on limbs).
+  //   table, above one from 14 count - 1200 bits, below one from 1400;
+  //   past 2400 digits from 9 count - 11800 (none from about 3100).
+  // - limbs (i386): below one from 3 count + 500 bits, past 2700 digits
+  //   from 2 count + 7500 (none from about 4500); above one only what the
+  //   short tables cover, beyond which the exact engine's cut integers are
+  //   the cheaper (and the wide path has no division on limbs).
   const int32_t magnitude = e2 < 0 ? -e2 : e2;
   bool dexp_known = dexp != kExponentUnknown;
   for (int guard = kWideGuardBits;; guard *= kWideGuardGrowth) {
@@ -126,21 +128,23 @@ RoundedDigits round_digits(Significand m, int32_t e2, uint64_t count,
     int32_t above = 32 * limbs;
     bool early_wide = false;
     if (kWideMultiply && first) {
-      // With limbs, count is within the wide path's (about 2400 digits).
+      // With limbs, count is within the wide path's (4964 digits at most).
       const int32_t c = int32_t(count);
       if (limbs <= kShortPow5Limbs - kWidePowerLimbs) {
         const int32_t f = magnitude - sig_ctz(m);
         early_wide = e2 < 0 && f > 13 * c / 10 + 200 && f > 29 * c / 20 + 32;
       } else {
-        const int32_t from = e2 < 0 ? 1400 : 14 * c - 1200;
+        const int32_t from = e2 >= 0   ? 14 * c - 1200
+                             : c <= 2400 ? 1400
+                                         : 9 * c - 11800;
         above = from > above ? from : above;
       }
     }
     if (!kWideMultiply && first) {
-      // With limbs, count is within the wide path's (about 2400 digits).
+      // With limbs, count is within the wide path's (4964 digits at most).
       const int32_t c = int32_t(count);
       if (e2 < 0)
-        above = 3 * c + 500;
+        above = c <= 2700 ? 3 * c + 500 : 2 * c + 7500;
       else if (limbs > kShortPow5Limbs - kWidePowerLimbs)
         above = INT32_MAX;
     }

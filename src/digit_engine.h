@@ -39,6 +39,12 @@ RoundedDigits round_digits(Significand m, int32_t e2, uint64_t count,
                            MagRound dir, char *out,
                            int32_t dexp = kExponentUnknown);
 
+// round_digits() from rung 4 alone, the exact engine as the ladder runs
+// it (digit_engine.cpp); the benchmark's crossover times it against the
+// wide path.
+RoundedDigits exact_round_digits(Significand m, int32_t e2, uint64_t count,
+                                 MagRound dir, char *out);
+
 #if QEFGCVT_FORMAT == QEFGCVT_FORMAT_DOUBLE_DOUBLE
 // round_digits() and decimal_exponent() of a double-double too wide for
 // the significand, from the exact engine (digit_engine.cpp).

@@ -38,34 +38,36 @@ inline uint64_t word_at(const uint32_t *x, int pad, int i) {
 
 // The columns from limb `low` up of a * b, without the carries from the
 // columns below, on 64-bit words, a and b each shifted up by a zero limb
-// when of odd length; returns that shift in limbs: out[shift + t] is limb t
-// of a * b for t >= low.  The words start one below `low`, so the columns
-// left out hold less than min(na, nb) 2^(32 (low + 1)) 2^32 / (2^32 - 1)
-// in all, which the caller bounds.  out holds na + nb + 2 limbs.
+// when of odd length; returns where limb t of a * b lies, out[shift + t],
+// for t >= low: the words start one below `low` (word lw), so only those
+// from there up need room, na + nb + 2 - 2 lw limbs.  The columns left out
+// hold less than min(na, nb) 2^(32 (low + 1)) 2^32 / (2^32 - 1) in all,
+// which the caller bounds.
 int multiply_top_words(const uint32_t *a, int na, const uint32_t *b, int nb,
                        int low, uint32_t *out) {
   const int pa = na & 1, pb = nb & 1;
   const int wa = (na + pa) / 2, wb = (nb + pb) / 2;
   int lw = (low + pa + pb) / 2 - 1;
   if (lw < 0) lw = 0;
-  for (int t = lw; t < wa + wb; ++t) store_word(out + 2 * t, 0);
+  const auto word = [out, lw](int t) { return out + 2 * (t - lw); };
+  for (int t = lw; t < wa + wb; ++t) store_word(word(t), 0);
   for (int i = 0; i < wa; ++i) {
     const uint64_t ai = word_at(a, pa, i);
     const int j0 = lw > i ? lw - i : 0;
     uint64_t carry = 0;
     for (int j = j0; j < wb; ++j) {
       const U128 t = mul_64x64(ai, word_at(b, pb, j));
-      const uint64_t o = load_word(out + 2 * (i + j));
+      const uint64_t o = load_word(word(i + j));
       uint64_t lo = t.lo + o;
       uint64_t hi = t.hi + (lo < o ? 1 : 0);
       lo += carry;
       hi += lo < carry ? 1 : 0;
-      store_word(out + 2 * (i + j), lo);
+      store_word(word(i + j), lo);
       carry = hi;
     }
-    if (i + wb >= lw) store_word(out + 2 * (i + wb), carry);
+    if (i + wb >= lw) store_word(word(i + wb), carry);
   }
-  return pa + pb;
+  return pa + pb - 2 * lw;
 }
 #endif
 
@@ -90,15 +92,16 @@ constexpr int kPowerWordBits = 8 * int(sizeof(PowerWord));
 // The power's words may be read as little-endian 32-bit limbs.
 using PowerWords [[gnu::may_alias]] = PowerWord;
 
-// out[low .. 2n) = the columns from `low` up of a^2 (low >= 0), without the
-// carries from the columns below; the words below `low` are left as they
-// were.  Each cross product a_i a_j, i < j, is formed once and the sum
+// The columns from `low` up of a^2 (low >= 0), without the carries from
+// the columns below, column c at out[c - low]: only the columns kept need
+// room.  Each cross product a_i a_j, i < j, is formed once and the sum
 // doubled, then the squares a_i^2 added: half the products of a general
 // multiply.  The terms left out, those of columns below `low`, hold less
 // than n * 2^(B (low + 1)) * 2^B / (2^B - 1) in all (B bits a word: at most
 // n terms below 2^2B each per column), which the caller bounds.
 void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
-  for (int c = low; c < 2 * n; ++c) out[c] = 0;
+  const auto col = [out, low](int c) -> PowerWord & { return out[c - low]; };
+  for (int c = low; c < 2 * n; ++c) col(c) = 0;
   for (int i = 0; i + 1 < n; ++i) {
     int j = low - i > i + 1 ? low - i : i + 1;
     if (j >= n) continue;
@@ -111,8 +114,8 @@ void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
     // adds.
 #pragma GCC unroll 2
     for (; j < n; ++j) {
-      const uint64_t t = uint64_t{ai} * a[j] + out[i + j] + carry;
-      out[i + j] = uint32_t(t);
+      const uint64_t t = uint64_t{ai} * a[j] + col(i + j) + carry;
+      col(i + j) = uint32_t(t);
       carry = uint32_t(t >> 32);
     }
 #else
@@ -121,26 +124,26 @@ void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
       mul_words(ai, a[j], &lo, &hi);
       lo += carry;
       hi += lo < carry ? 1 : 0;
-      const PowerWord o = out[i + j];
+      const PowerWord o = col(i + j);
       lo += o;
       hi += lo < o ? 1 : 0;
-      out[i + j] = lo;
+      col(i + j) = lo;
       carry = hi;
     }
 #endif
-    out[i + n] = carry;  // no earlier row reaches column i + n
+    col(i + n) = carry;  // no earlier row reaches column i + n (> low)
   }
   // 2 (cross sum) + squares; the bit from column low - 1 is left out.
   PowerWord prev = 0, carry = 0;
   const auto add = [&](int c, PowerWord square_part) {
-    const PowerWord x = out[c];
+    const PowerWord x = col(c);
     PowerWord t = PowerWord(x << 1) | (prev >> (kPowerWordBits - 1));
     prev = x;
     t += carry;
     carry = t < carry ? 1 : 0;
     t += square_part;
     carry += t < square_part ? 1 : 0;
-    out[c] = t;
+    col(c) = t;
   };
   for (int i = low / 2; i < n; ++i) {
     PowerWord lo, hi;
@@ -200,14 +203,16 @@ int32_t pow5_by_products(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
     // below them: the carries lost from lower ones weigh under 2 min(n, nf)
     // 2^(32 (3 - limbs - guard)) of the product, below 2^-22 u.
     const int low = n + nf - limbs - kShortProductGuard;
-    const uint32_t *product =
-        scratch + multiply_top_words(p, n, f, nf, low > 0 ? low : 0, scratch);
+    // Limb t of the product at scratch[at + t], for t from low up (drop >=
+    // low + 2 when low > 0: only held limbs are read).
+    const int at =
+        multiply_top_words(p, n, f, nf, low > 0 ? low : 0, scratch);
     int np = n + nf;
-    if (product[np - 1] == 0) --np;
+    if (scratch[at + np - 1] == 0) --np;
     const int drop = np > limbs ? np - limbs : 0;
     n = np - drop;
     q += 32 * drop;
-    memcpy(p, product + drop, sizeof(uint32_t) * size_t(n));
+    memcpy(p, scratch + (at + drop), sizeof(uint32_t) * size_t(n));
   }
   return normalise_power(p, n, limbs, q);
 }
@@ -252,13 +257,16 @@ int32_t pow5_by_squares(int32_t k, int limbs, uint32_t *p, uint32_t *scratch) {
     // 2^-31), the kept square at least 2^(B (low + w + 1)), so under
     // n 2^-Bw (1 + 2^-31) < 2^-22 u of it (n <= 258 < 2^9, Bw >= 32 limbs).
     const int low = 2 * n - w - kShortProductGuard;
-    square_top(x, n, low > 0 ? low : 0, sq);
+    const int kept = low > 0 ? low : 0;  // the square's lowest column held
+    square_top(x, n, kept, sq);
     int np = 2 * n;
-    if (sq[np - 1] == 0) --np;
+    if (sq[np - 1 - kept] == 0) --np;
+    // drop >= low + 2 when low > 0 (np >= 2n - 1 = low + w + 2): only held
+    // columns are kept.
     const int drop = np > w ? np - w : 0;
     n = np - drop;
     q = 2 * q + kPowerWordBits * drop;
-    memcpy(x, sq + drop, sizeof(PowerWord) * size_t(n));
+    memcpy(x, sq + (drop - kept), sizeof(PowerWord) * size_t(n));
     if ((k >> i & 1) == 0) continue;
     PowerWord carry = 0;
     for (int j = 0; j < n; ++j) {

@@ -14,10 +14,12 @@ namespace qefgcvt_detail {
 // from the short table (up to 16 limbs), the table of 5^(2^i) or truncated
 // squaring (the bounds are argued in wide_digits.cpp).
 // The wide path asks for k up to kMaxDecimalScale, below 2^13.  `p` and
-// `scratch`, 8-byte aligned, hold limbs + 2 and 2 * limbs + 4 limbs.
+// `scratch`, 8-byte aligned, hold limbs + 2 and limbs + kPow5ScratchExtra
+// limbs: the squares and products keep only their top columns.
 inline constexpr int kPow5ExpBits = 13;
 static_assert(kMaxDecimalScale < 1 << kPow5ExpBits);
 inline constexpr int kPow5ErrorFactor = 4096;
+inline constexpr int kPow5ScratchExtra = 10;
 int32_t pow5_truncated(int32_t k, int limbs, uint32_t *p, uint32_t *scratch);
 
 }  // namespace qefgcvt_detail

@@ -51,6 +51,16 @@ constexpr int kChunkErrorBits = 30;
 // error (2t * 2^-32 of a unit, see above) negligible.
 constexpr int kPowerExtraLimbs = 2;
 constexpr int kMaxPowerLimbs = kWideMaxLimbs + kPowerExtraLimbs;
+// A division (a value above one, on 64-bit words) takes up to this many
+// limbs, where it is still cheaper than the exact engine (doc/routing.md):
+// its divisor (Lw + 1 limbs at most), then from kQuotientAt its quotient
+// (L + 2) in `power`, its dividend (L + Lw + 3) in `work`.
+constexpr int kWideDivisionMaxLimbs = 256;
+constexpr int kQuotientAt = kWideDivisionMaxLimbs + kPowerExtraLimbs + 2;
+static_assert(kQuotientAt + kWideDivisionMaxLimbs + 2 <= kMaxPowerLimbs + 2 &&
+                  2 * kWideDivisionMaxLimbs + kPowerExtraLimbs + 3 <=
+                      kMaxPowerLimbs + kPow5ScratchExtra,
+              "a division's numbers fit the two arrays");
 uint64_t chunks_for(uint64_t count) { return count / kChunkDigits + 1; }
 
 #if !QEFGCVT_WIDE_MULTIPLY
@@ -177,11 +187,11 @@ bool may_reach_next(const uint32_t *x, int n, int e) {
 // at most 2^-(g0 + kCutMarginBits); with fewer than 2^(kCutMarginBits - 1)
 // cuts (one per word at most) they add under 2^-(g0 + 1) in all, so the
 // digits are short by under 2^(1 - g0) units: one guard bit less.
-constexpr int kCutMarginBits = 10;
+constexpr int kCutMarginBits = 11;
 static_assert(kWideMaxLimbs + 2 < 1 << (kCutMarginBits - 1), "cut count");
 
 // Whether the lowest of `words` words of `word_bits` may go.
-// Plain ints: below 32 * 258 bits and 30 * 275 chunks.
+// Plain ints: below 32 * 522 bits and 30 * 552 chunks.
 constexpr bool may_cut(int words, int word_bits, int left, int g0) {
   return word_bits * (words - 1) - kChunkErrorBits * left >=
          g0 + kCutMarginBits;
@@ -457,12 +467,13 @@ bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
   const int32_t k = dexp < 0 ? -dexp : dexp;
   if (L == 0 || k >= int32_t{1} << kPow5ExpBits) return false;
   const int Lw = L + kPowerExtraLimbs;
+  // Two arrays, each in turn: the power (Lw + 2 limbs), then the digit
+  // loop's scratch, or for a division the divisor and above it the
+  // quotient; the power's top columns as it is built (Lw +
+  // kPow5ScratchExtra limbs), then the product and the fraction read from
+  // it in place, or a division's dividend (L + Lw + 3 limbs).
   alignas(uint64_t) uint32_t power[kMaxPowerLimbs + 2];
-  // The power's squares (2 Lw + 4 limbs), then the product, the dividend
-  // and the remainder: at most L + Lw + 2 limbs.
-  alignas(uint64_t) uint32_t work[2 * kMaxPowerLimbs + 4];
-  // The quotient: L + 1 limbs, one more on 64-bit words.
-  alignas(uint64_t) uint32_t frac[kWideMaxLimbs + 2];
+  alignas(uint64_t) uint32_t work[kMaxPowerLimbs + kPow5ScratchExtra];
   // Every fraction of up to 16 limbs comes from the short tables, which
   // have every power the path asks for, 5^k and 5^-k: what follows is for
   // wider ones only.
@@ -470,12 +481,13 @@ bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
                 kShortPow5Stride * (kShortPow5ReciprocalCount - 1) >= kMaxDecimalScale);
   if (Lw <= kShortPow5Limbs) {
 #if QEFGCVT_WIDE_MULTIPLY
-    // The fraction's words in `power`, the product in `work`.
+    // The fraction's words in `power`, the product in `work`, then what is
+    // left of the fraction in `work`.
     if (!short_table_fraction(m, e2, dexp, L,
                               reinterpret_cast<AliasedWord *>(power),
                               reinterpret_cast<AliasedWord *>(work)))
       return false;
-    return finish_digits(frac, L, dexp, count, dir, out, result, power,
+    return finish_digits(work, L, dexp, count, dir, out, result, power,
                          true);
 #else
     // In limbs, with no limb under the fraction: an odd L (at most 13)
@@ -483,15 +495,16 @@ bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
     // which only adds guard bits.
     const int even = L + (L & 1);
     if (!short_table_fraction(m, e2, dexp, even,
-                              reinterpret_cast<AliasedWord *>(frac),
+                              reinterpret_cast<AliasedWord *>(power),
                               reinterpret_cast<AliasedWord *>(work)))
       return false;
-    return finish_digits(frac, even, dexp, count, dir, out, result, work);
+    return finish_digits(power, even, dexp, count, dir, out, result, work);
 #endif
   }
   // Wider above one, on 32-bit limbs the exact engine's cut integers are
-  // the cheaper (round_digits() sends none here): no division.
-  if (!kWideMultiply && dexp > 0) return false;
+  // the cheaper (round_digits() sends none here): no division; on 64-bit
+  // words a division up to kWideDivisionMaxLimbs.
+  if (dexp > 0 && (!kWideMultiply || L > kWideDivisionMaxLimbs)) return false;
   const int32_t q = pow5_truncated(k, Lw, power, work);
   constexpr int kSigLimbs = kSigBits / 32;
   uint32_t mp[kSigLimbs];
@@ -543,18 +556,20 @@ bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
       }
     }
     product[pn + kSigWords] = 0;
+    // The fraction in place, each limb read from at or above where it goes.
     const uint32_t *x = work + r / 32;
     const int shift = r % 32;
-    for (int i = 0; i < L; ++i)
-      frac[i] = uint32_t((uint64_t{x[i + 1]} << 32 | x[i]) >> shift);
     if ((uint64_t{x[L + 1]} << 32 | x[L]) >> shift != 0) return false;  // F >= 1
+    for (int i = 0; i < L; ++i)
+      work[i] = uint32_t((uint64_t{x[i + 1]} << 32 | x[i]) >> shift);
 #else
     multiply(power, Lw, mp, kSigLimbs, work);
     const int32_t r = -(e2 - dexp + q + 32 * L);
     if (r < 0) return false;  // cannot happen for F < 1; kept defensive
-    for (int i = 0; i < L; ++i)
-      frac[i] = bits32(work, Lw + kSigLimbs, r + 32 * i);
+    // The fraction in place, each limb read from at or above where it goes.
     if (bits32(work, Lw + kSigLimbs, r + 32 * L) != 0) return false;  // F >= 1
+    for (int i = 0; i < L; ++i)
+      work[i] = bits32(work, Lw + kSigLimbs, r + 32 * i);
 #endif
   } else {
 #if QEFGCVT_WIDE_MULTIPLY
@@ -581,15 +596,18 @@ bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
     const int nu32 = nu + pad + top;
     for (int i = 0; i < nu32; ++i)
       work[i] = bits32(mp, kSigLimbs, 32 * (i - pad) - sx);
+    // The quotient above the divisor (Lw + pad limbs), L + 2 limbs.
+    uint32_t *const frac = power + kQuotientAt;
     using Word [[gnu::may_alias]] = uint64_t;
     frac[L] = frac[L + 1] = 0;  // the division writes them; for the compiler
     divide_words(reinterpret_cast<Word *>(work), nu32 / 2,
                  reinterpret_cast<const Word *>(power), (Lw + pad) / 2,
                  reinterpret_cast<Word *>(frac));
     if (frac[L] != 0 || (top != 0 && frac[L + 1] != 0)) return false;  // F >= 1
+    return finish_digits(frac, L, dexp, count, dir, out, result, work);
 #endif
   }
-  return finish_digits(frac, L, dexp, count, dir, out, result, work);
+  return finish_digits(work, L, dexp, count, dir, out, result, power);
 }
 
 }  // namespace qefgcvt_detail

@@ -12,10 +12,11 @@
 
 namespace qefgcvt_detail {
 
-// Widest fraction the path takes, in 32-bit limbs: 8192 bits, enough for
-// about 2400 digits; wider requests are as cheap in the exact engine.  The
-// scratch it implies (see wide_digits.cpp) stays under 5 KB of stack.
-inline constexpr int kWideMaxLimbs = 256;
+// Widest fraction the path takes, in 32-bit limbs: 16640 bits, enough for
+// the first try at every digit count a buffer can hold (4949 digits of x87,
+// 4964 of binary128: 552 chunks, 1 + 30 * 552 + 64 bits).  The two arrays
+// it takes (see wide_digits.cpp) stay within 4.3 KB of stack.
+inline constexpr int kWideMaxLimbs = 520;
 
 // Bits of the digits' tail the path knows at first: the value is decided
 // unless it lies within 2^-kWideGuardBits of a unit of the last digit from

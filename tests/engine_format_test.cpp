@@ -14,6 +14,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../src/decimal_exponent.h"
 #include "../src/digit_engine.h"
@@ -57,7 +58,11 @@ TEST(Pow5Table, EqualsTheGeneratorsPowers) {
 // p * 2^q <= 5^k < p * 2^q * (1 + c * 2^(32 - 32 limbs)), p normalised,
 // c = kPow5ErrorFactor.
 void check_pow5(mpz_t exact, int k, int limbs, mpz_t p, mpz_t lhs, mpz_t rhs,
-                uint32_t *buf, uint32_t *scratch) {
+                uint32_t *buf, uint32_t *) {
+  // The scratch the builder is said to need, exactly: the sanitizers catch
+  // a write past it.
+  std::vector<uint64_t> scratch_words(size_t(limbs + kPow5ScratchExtra + 1) / 2);
+  uint32_t *scratch = reinterpret_cast<uint32_t *>(scratch_words.data());
   const int32_t q = pow5_truncated(k, limbs, buf, scratch);
   set_limbs(p, buf, limbs);
   ASSERT_EQ(mpz_sizeinbase(p, 2), size_t(32 * limbs)) << k << " " << limbs;
@@ -306,6 +311,49 @@ TEST(WideDigits, EveryBinaryExponent) {
       ASSERT_EQ(got.carry, carry) << "m=" << hex(m) << " e2=" << e2;
     }
   }
+}
+
+// The widest fractions, up to the longest count a buffer holds (4949
+// digits of x87), against the exact digits: below one the power's product
+// at every width up to kWideMaxLimbs, above one the division up to its own
+// widest (64-bit words) and the hand-back past it, at about 500 binary
+// exponents across the range: every width meets powers of five of every
+// size.
+TEST(WideDigits, WidestFractions) {
+  std::mt19937_64 rng(20261230);
+  static char out[kBufferSize];
+  const int longest = kBufferSize - 1;
+  ASSERT_GT(wide_fraction_limbs(uint64_t(longest)), 0);
+  int decided = 0, point = 0;
+  constexpr int32_t kStep = (kTopE2 - kMinE2) / 512 + 1;
+  for (int32_t e2 = kMinE2; e2 <= kTopE2; e2 += kStep) {
+    const int count = ++point % 2 == 0
+                          ? longest
+                          : longest / 3 + int(rng() % unsigned(2 * longest / 3));
+    Significand m = random_significand(rng) | kTopBit;
+    const MagRound dir = MagRound(rng() % 3);
+    RoundedDigits got;
+    if (!wide_round_digits(m, e2, decimal_exponent(m, e2), uint64_t(count),
+                           dir, out, &got)) {
+      // An exact tail or a tie it cannot tell from its neighbours (a value
+      // with fewer digits than asked for ends in zeros, which look like
+      // nines from below); above one it also hands back what it does not
+      // divide.
+      const ExactDigits e = exact_digits(m, e2, count);
+      ASSERT_TRUE(e.tail == -1 || e.tail == 1 || decimal_exponent(m, e2) > 0)
+          << "m=" << hex(m) << " e2=" << e2 << " count=" << count;
+      continue;
+    }
+    ++decided;
+    const ExactDigits e = exact_digits(m, e2, count);
+    bool carry;
+    const std::string want = round_text(e, dir, &carry);
+    ASSERT_EQ(std::string(out, size_t(count)), want)
+        << "m=" << hex(m) << " e2=" << e2 << " count=" << count;
+    ASSERT_EQ(got.exponent, e.dexp) << "m=" << hex(m) << " e2=" << e2;
+    ASSERT_EQ(got.carry, carry) << "m=" << hex(m) << " e2=" << e2;
+  }
+  EXPECT_GT(decided, 0);
 }
 
 // Subnormal significands of every size, down to a single bit, through the
