@@ -33,12 +33,12 @@ inline constexpr int kMinExponentDigits = 2;
 // e2, so the smallest binary exponent gives the longest exact expansion of
 // any value.  A double-double has no fixed precision: its longest is the
 // largest value's integer digits and lo's fraction digits.
-constexpr int32_t exact_digits_bound(int32_t e2) {
-  return floor_log10_pow2(e2 + kPrecisionBits) + 1 - (e2 < 0 ? e2 : 0);
-}
 #if QEFGCVT_FORMAT == QEFGCVT_FORMAT_DOUBLE_DOUBLE
 inline constexpr int32_t kMaxExactDigits = kMaxIntDigits - kMinE2;
 #else
+constexpr int32_t exact_digits_bound(int32_t e2) {
+  return floor_log10_pow2(e2 + kPrecisionBits) + 1 - (e2 < 0 ? e2 : 0);
+}
 inline constexpr int32_t kMaxExactDigits = exact_digits_bound(kMinE2);
 static_assert(exact_digits_bound(kMinE2 + 1) <= kMaxExactDigits &&
                   exact_digits_bound(-1) <= kMaxExactDigits &&

@@ -42,9 +42,7 @@ TEST(Linkage, NamesResolveToTheLibrary) {
 TEST(Linkage, StaticBufferCallsReachTheLibrarysConversions) {
   int decpt = -7;
   int sign = -7;
-  EXPECT_STREQ(qecvt(from_bits(0xFFFF, 0x8000'0000'0000'0000), 5, &decpt,
-                     &sign),
-               "inf");
+  EXPECT_STREQ(qecvt(encoding::infinity(true), 5, &decpt, &sign), "inf");
   EXPECT_EQ(sign, 1);  // -inf is negative
   EXPECT_EQ(decpt, 0);
 
@@ -52,13 +50,19 @@ TEST(Linkage, StaticBufferCallsReachTheLibrarysConversions) {
   EXPECT_EQ(decpt, -29);
   EXPECT_EQ(sign, 0);
 
+#ifdef QEFGCVT_TEST_X87
   EXPECT_STREQ(qecvt(1.0L / 3.0L, 20, &decpt, &sign), "33333333333333333334");
+#else
+  EXPECT_STREQ(qecvt(1.0L / 3.0L, 36, &decpt, &sign),
+               "333333333333333333333333333333333317");
+#endif
   EXPECT_STREQ(qecvt(99.5L, 2, &decpt, &sign), "10");
   EXPECT_EQ(decpt, 3);
   EXPECT_STREQ(qecvt(9.99L, 1, &decpt, &sign), "1");
   EXPECT_EQ(decpt, 2);
 
-  // The whole 4950 bytes are lent: 4949 digits, rounded where they end.
+  // The whole buffer is lent: its length less one digits, rounded where
+  // they end.
   const char *text = qecvt(1.0L / 3.0L, 5000, &decpt, &sign);
   EXPECT_EQ(strlen(text), size_t{QEFGCVT_BUFFER_SIZE - 1});
 }

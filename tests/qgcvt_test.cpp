@@ -47,15 +47,15 @@ const long double sample_values[] = {
     9.9999999L,
     1e21L,
     -2.5e-300L,
-    from_bits(0x0000, 1),                      // smallest subnormal
-    from_bits(0x0000, 0x7FFF'FFFF'FFFF'FFFF),  // largest subnormal
-    from_bits(0x0001, 0x8000'0000'0000'0000),  // smallest normal
-    from_bits(0x7FFE, 0xFFFF'FFFF'FFFF'FFFF),  // largest value
-    from_bits(0xFFFE, 0xFFFF'FFFF'FFFF'FFFF),  // its negative
-    from_bits(0x7FFF, 0x8000'0000'0000'0000),  // +inf
-    from_bits(0xFFFF, 0x8000'0000'0000'0000),  // -inf
-    from_bits(0x7FFF, 0xC000'0000'0000'0000),  // NaN
-    from_bits(0xFFFF, 0xC000'0000'0000'0001),  // negative NaN with payload
+    encoding::smallest_subnormal(),
+    encoding::largest_subnormal(),
+    encoding::smallest_normal(),
+    encoding::largest(),
+    encoding::largest(true),
+    encoding::infinity(),
+    encoding::infinity(true),
+    encoding::quiet_nan(),
+    encoding::nan_with_payload(),
 };
 const int sample_precisions[] = {0, -1, -100, INT_MIN, 1, 2, 6, 17, 18,
                                  21, 30, 100};
@@ -75,18 +75,23 @@ TEST(Qgcvt, EqualsFormattedOutputAndReturnsBuf) {
 
 TEST(Qgcvt, SpellsSpecialValuesInLowerCase) {
   char buf[32];
-  EXPECT_STREQ(qgcvt(from_bits(0x7FFF, 0x8000'0000'0000'0000), 6, buf), "inf");
-  EXPECT_STREQ(qgcvt(from_bits(0xFFFF, 0x8000'0000'0000'0000), 6, buf),
-               "-inf");
-  EXPECT_STREQ(qgcvt(from_bits(0x7FFF, 0xC000'0000'0000'0000), 6, buf), "nan");
+  EXPECT_STREQ(qgcvt(encoding::infinity(), 6, buf), "inf");
+  EXPECT_STREQ(qgcvt(encoding::infinity(true), 6, buf), "-inf");
+  EXPECT_STREQ(qgcvt(encoding::quiet_nan(), 6, buf), "nan");
+  EXPECT_STREQ(qgcvt(encoding::nan_with_payload(), 6, buf), "-nan");
 }
 
 TEST(Qgcvt, PrecisionIsTakenAsTheStandardConversionDoes) {
   char buf[64];
   EXPECT_STREQ(qgcvt(2.75L, 0, buf), "3");  // 0 counts as 1
   EXPECT_STREQ(qgcvt(1.0L / 3.0L, -1, buf), "0.333333");  // negative: 6
+#ifdef QEFGCVT_TEST_X87
   EXPECT_STREQ(qgcvt(1.0L / 3.0L, 30, buf),
                "0.333333333333333333342368351437");
+#else
+  EXPECT_STREQ(qgcvt(1.0L / 3.0L, 40, buf),
+               "0.3333333333333333333333333333333333172839");
+#endif
   EXPECT_STREQ(qgcvt(1e-5L, 3, buf), "1e-05");
   EXPECT_STREQ(qgcvt(123456.0L, 3, buf), "1.23e+05");
   EXPECT_STREQ(qgcvt(-0.0L, 6, buf), "-0");
@@ -97,9 +102,8 @@ TEST(Qgcvt, TextFitsTheRoomTheHeaderPromises) {
   std::vector<long double> values(std::begin(sample_values),
                                   std::end(sample_values));
   for (int i = 0; i < 2000; ++i) {
-    auto sign_exponent = static_cast<uint16_t>(random());
-    uint64_t significand = random() | 0x8000'0000'0000'0000u;
-    values.push_back(from_bits(sign_exponent, significand));
+    const uint64_t a = random();
+    values.push_back(encoding::random_valid(a, random()));
   }
   for (int precision = -2; precision <= 40; ++precision) {
     for (long double value : values) {
@@ -112,6 +116,7 @@ TEST(Qgcvt, TextFitsTheRoomTheHeaderPromises) {
   }
 }
 
+#ifdef QEFGCVT_TEST_X87
 // The one deliberate difference from the platform's printf: an encoding with
 // exponent field 0 and the integer bit set has the x87's value, that of the
 // same significand with field 1.
@@ -124,6 +129,7 @@ TEST(Qgcvt, GivesPseudoDenormalsTheirX87Value) {
                               buf)),
             reference(twin, 30));
 }
+#endif
 
 TEST(Qgcvt, UsesTheLocaleDecimalPoint) {
   const char *locale_name = "de_DE.UTF-8";

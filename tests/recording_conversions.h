@@ -8,11 +8,13 @@
 
 #include <cstdint>
 
+#include "long_double_bits.h"
+
 enum class which_conversion { none, ecvt_r, fcvt_r, general_format };
 
 struct recorded_call {
   which_conversion conversion = which_conversion::none;
-  unsigned char value_bytes[10] = {};  // the format's significant bytes
+  unsigned char value_bytes[kValueBytes] = {};  // the encoding's bytes
   int ndigit = 0;
   int *decpt = nullptr;
   int *sign = nullptr;
@@ -31,6 +33,6 @@ extern recorded_call last_call;
 extern int conversion_calls;
 extern stand_in_behaviour stand_in;
 
-inline void value_bytes_of(long double value, unsigned char out[10]) {
-  memcpy(out, &value, 10);
+inline void value_bytes_of(long double value, unsigned char out[kValueBytes]) {
+  memcpy(out, &value, kValueBytes);
 }

@@ -44,11 +44,15 @@ TEST_P(UnitForwarding, PassesArgumentsUnchangedWithItsOwnBuffer) {
   const long double values[] = {
       1.0L,
       -0.0L,
-      from_bits(0xFFFF, 0xC000'0000'0000'1234),  // negative NaN with payload
-      from_bits(0x0000, 1),                      // smallest subnormal
-      from_bits(0x7FFE, 0xFFFF'FFFF'FFFF'FFFF),  // largest finite value
+      encoding::nan_with_payload(),
+      encoding::smallest_subnormal(),
+      encoding::largest(),
+#ifdef QEFGCVT_TEST_X87
       from_bits(0x0000, 0x8000'0000'0000'0001),  // pseudo-denormal
       from_bits(0x4000, 0x4000'0000'0000'0000),  // unnormal
+#else
+      encoding::signalling_nan(),
+#endif
   };
   const int ndigits[] = {0, 1, -1, 17, 5000, INT_MIN, INT_MAX};
   int decpt = 0;
@@ -59,7 +63,7 @@ TEST_P(UnitForwarding, PassesArgumentsUnchangedWithItsOwnBuffer) {
   const char *own_buffer = nullptr;
   int expected_calls = 0;
   for (long double value : values) {
-    unsigned char value_bytes[10];
+    unsigned char value_bytes[kValueBytes];
     value_bytes_of(value, value_bytes);
     for (int ndigit : ndigits) {
       for (int *decpt_ptr : decpts) {
@@ -70,7 +74,7 @@ TEST_P(UnitForwarding, PassesArgumentsUnchangedWithItsOwnBuffer) {
                        " ndigit=" + std::to_string(ndigit));
           ASSERT_EQ(conversion_calls, expected_calls);
           EXPECT_EQ(last_call.conversion, entry.reaches);
-          EXPECT_EQ(memcmp(last_call.value_bytes, value_bytes, 10), 0);
+          EXPECT_EQ(memcmp(last_call.value_bytes, value_bytes, kValueBytes), 0);
           EXPECT_EQ(last_call.ndigit, ndigit);
           EXPECT_EQ(last_call.decpt, decpt_ptr);
           EXPECT_EQ(last_call.sign, sign_ptr);
@@ -120,7 +124,7 @@ TEST_P(UnitForwarding, LaterCallReplacesTheText) {
 }
 
 TEST_P(UnitForwarding, BufferHoldsTheWholeLength) {
-  // The stand-in writes all 4950 bytes it is offered; a smaller buffer would
+  // The stand-in writes all the bytes it is offered; a smaller buffer would
   // show up under the address sanitizer.
   const entry_point &entry = GetParam();
   int decpt = 0;
@@ -143,16 +147,20 @@ TEST(UnitForwardingQgcvt, PassesArgumentsUnchangedAndReturnsBuf) {
   conversion_calls = 0;
   const long double values[] = {
       -0.0L,
-      from_bits(0xFFFF, 0xC000'0000'0000'1234),  // negative NaN with payload
-      from_bits(0x0000, 1),                      // smallest subnormal
+      encoding::nan_with_payload(),
+      encoding::smallest_subnormal(),
+#ifdef QEFGCVT_TEST_X87
       from_bits(0x0000, 0x8000'0000'0000'0001),  // pseudo-denormal
       from_bits(0x4000, 0x4000'0000'0000'0000),  // unnormal
+#else
+      encoding::signalling_nan(),
+#endif
   };
   const int ndigits[] = {0, -1, 17, INT_MIN, INT_MAX};
   char buf[8];
   int expected_calls = 0;
   for (long double value : values) {
-    unsigned char value_bytes[10];
+    unsigned char value_bytes[kValueBytes];
     value_bytes_of(value, value_bytes);
     for (int ndigit : ndigits) {
       stand_in.text = "formed";
@@ -160,7 +168,7 @@ TEST(UnitForwardingQgcvt, PassesArgumentsUnchangedAndReturnsBuf) {
       SCOPED_TRACE("ndigit=" + std::to_string(ndigit));
       ASSERT_EQ(conversion_calls, ++expected_calls);
       EXPECT_EQ(last_call.conversion, which_conversion::general_format);
-      EXPECT_EQ(memcmp(last_call.value_bytes, value_bytes, 10), 0);
+      EXPECT_EQ(memcmp(last_call.value_bytes, value_bytes, kValueBytes), 0);
       EXPECT_EQ(last_call.ndigit, ndigit);
       EXPECT_EQ(last_call.buf, buf);
       EXPECT_EQ(result, buf);

@@ -1,4 +1,4 @@
-/* qcvt: shows what qecvt, qfcvt and qgcvt make of extended-precision values.
+/* qcvt: shows what qecvt, qfcvt and qgcvt make of long double values.
  * Written in C, as the library's C callers would use it. */
 #define _POSIX_C_SOURCE 200809L
 
@@ -24,6 +24,8 @@ enum { quote_limit = 60 };
 static const char usage[] =
     "usage: qcvt [-e] [-f] [-g] [-n DIGITS] [--] [VALUE...]\n";
 
+/* printf's format, given the static buffer's size in bytes and the digits
+ * it holds. */
 static const char help[] =
     "Shows the conversions of long double values by qecvt, qfcvt and qgcvt.\n"
     "\n"
@@ -39,36 +41,52 @@ static const char help[] =
     "Options may come before, between or after the values.  A VALUE is a\n"
     "number as strtold reads it (123.5, -1e-4000, 0x1.8p3, inf, nan; one that\n"
     "starts with '-' and a digit, '.', \"inf\" or \"nan\" is a value, not an\n"
-    "option), or the raw 80-bit pattern 0xSSSS:MMMMMMMMMMMMMMMM (sign and\n"
-    "exponent, then the 64-bit significand), so that any encoding can be\n"
-    "looked at.  Blanks around a value are ignored.  A number that overflows\n"
+    "option).  Blanks around a value are ignored.  A number that overflows\n"
     "or underflows to zero is an error; subnormal ones are shown.  - reads\n"
     "values from standard input, one a line, blank lines skipped.  Without\n"
     "values a built-in set is shown.\n"
+#ifdef QCVT_RAW_PATTERN_HELP
+    QCVT_RAW_PATTERN_HELP
+#endif
     "\n"
     "For each value, after the value and its raw pattern:\n"
     "  qecvt DIGITS decpt D sign S   DIGITS significant digits; the value\n"
     "                                is 0.DIGITS x 10^D, negative if S is 1\n"
     "  qfcvt DIGITS decpt D sign S   the digits with DIGITS places after\n"
     "                                the point, read the same way\n"
-    "  qgcvt TEXT                    the printable number (\"%.*Lg\")\n"
+    "  qgcvt TEXT                    the printable number (\"%%.*Lg\")\n"
     "No digits at all (qecvt with -n 0) are shown as \"\".\n"
-    "A qecvt or qfcvt result longer than its 4950-byte buffer is cut, and\n"
-    "its line says so.\n"
+    "A qecvt or qfcvt result longer than its %d-byte buffer is cut to the\n"
+    "%d digits that fit, and its line says so.\n"
     "\n"
     "Bad input is named on standard error, the other values are still shown,\n"
     "and the exit status is then 2; it is 1 if the output could not be\n"
     "written.  A bad option or digit count stops qcvt at once with status 2.\n";
 
+/* The most significant digits of a finite long double: one is m * 2^e
+ * with m < 2^P and e >= E, and below 1 it has as many significant digits
+ * as m * 5^-e without trailing zeros, at most those of (2^P - 1) * 5^-E
+ * (the header's figures).  x87 extended: P 64, E -16445, 11514 digits;
+ * binary128: 113, -16494, 11563; binary64: 53, -1074, 767; double-double,
+ * hi + lo exactly: the largest value's integer digits and lo's 1074
+ * fraction digits, 1383. */
+#if LDBL_MANT_DIG == 64
+enum { most_exact_digits = 11514 };
+#elif LDBL_MANT_DIG == 113
+enum { most_exact_digits = 11563 };
+#elif LDBL_MANT_DIG == 106
+enum { most_exact_digits = 1383 };
+#else
+enum { most_exact_digits = 767 };
+#endif
 /* The longest text "%.*Lg" makes of a finite long double at any precision,
- * without its NUL.  A finite value is m * 2^e with m < 2^64 and
- * e >= -16445; below 1e-4 it is printed d.ddd...e-XXXX with as many
- * significant digits as m * 5^-e has without trailing zeros, at most
- * those of (2^64 - 1) * 5^16445: 11514.  With the sign, the point and
- * "e-4932" that is 11522 bytes, the text of -(2^64 - 1) * 2^-16445.  Fixed
- * notation is shorter: from 1e-4 up, a value with a fraction is below 2^64
- * (under 100 bytes), an integer has at most 4933 digits and the sign. */
-enum { longest_finite_gcvt_text = 1 + 1 + 1 + (11514 - 1) + 6 };
+ * without its NUL.  Below 1e-4 a value is printed d.ddd...e-XXXX, at most
+ * the sign, most_exact_digits digits, the point and an exponent of four
+ * digits ("e-4932" for the longest on x87: 11522 bytes for -(2^64 - 1) *
+ * 2^-16445).  Fixed notation is shorter: from 1e-4 up, a value with a
+ * fraction has at most those of m * 2^e with e > -P - 14, an integer at
+ * most 4933 digits and the sign. */
+enum { longest_finite_gcvt_text = 1 + 1 + 1 + (most_exact_digits - 1) + 6 };
 
 struct options {
   int digits;
@@ -188,7 +206,7 @@ static int parse_options(int argc, char **argv, struct options *options,
         break;
       case 'h':
         fputs(usage, stdout);
-        fputs(help, stdout);
+        printf(help, QEFGCVT_BUFFER_SIZE, QEFGCVT_BUFFER_SIZE - 1);
         *status = 0;
         return -1;
       case 'V':
@@ -227,36 +245,17 @@ static size_t qgcvt_room(int digits) {
   return (rule < longest ? rule : longest) + (point > 1 ? point - 1 : 0);
 }
 
-struct raw_value {
-  uint16_t sign_exponent;
-  uint64_t significand;
-};
-
-static long double from_raw(struct raw_value raw) {
-  long double value = 0;
-  memcpy(&value, &raw.significand, 8);
-  memcpy((char *)&value + 8, &raw.sign_exponent, 2);
-  return value;
-}
-
-static struct raw_value to_raw(long double value) {
-  struct raw_value raw;
-  memcpy(&raw.significand, &value, 8);
-  memcpy(&raw.sign_exponent, (const char *)&value + 8, 2);
-  return raw;
-}
-
 /* qecvt and qfcvt report no status; their reentrant forms, given the same
  * buffer size, make the same text and say whether it was cut. */
-static const char *cut_note(int (*convert)(long double, int, int *, int *,
-                                           char *, size_t),
-                            long double value, int digits) {
+static void print_cut_note(int (*convert)(long double, int, int *, int *,
+                                          char *, size_t),
+                           long double value, int digits) {
   static char scratch[QEFGCVT_BUFFER_SIZE];
   int decpt;
   int sign;
-  return convert(value, digits, &decpt, &sign, scratch, sizeof scratch) != 0
-             ? " (cut: only 4949 digits fit the 4950-byte buffer)"
-             : "";
+  if (convert(value, digits, &decpt, &sign, scratch, sizeof scratch) != 0)
+    printf(" (cut: only %d digits fit the %d-byte buffer)",
+           QEFGCVT_BUFFER_SIZE - 1, QEFGCVT_BUFFER_SIZE);
 }
 
 /* An empty digit string (ndigit 0, say) is shown as "", which a reader
@@ -267,20 +266,24 @@ static const char *shown_digits(const char *text) {
 
 static void show(const char *label, size_t label_length, long double value,
                  const struct options *options, char *gbuf) {
-  struct raw_value raw = to_raw(value);
+  char pattern[qcvt_raw_room];
   int decpt = 0;
   int sign = 0;
-  printf("%.*s (0x%04x:%016llx)\n", (int)label_length, label,
-         (unsigned)raw.sign_exponent, (unsigned long long)raw.significand);
+  qcvt_raw_pattern(value, pattern);
+  printf("%.*s", (int)label_length, label);
+  if (pattern[0] != '\0') printf(" (%s)", pattern);
+  putchar('\n');
   if (options->which & show_e) {
     const char *text = qecvt(value, options->digits, &decpt, &sign);
-    printf("  qecvt %s decpt %d sign %d%s\n", shown_digits(text), decpt, sign,
-           cut_note(qecvt_r, value, options->digits));
+    printf("  qecvt %s decpt %d sign %d", shown_digits(text), decpt, sign);
+    print_cut_note(qecvt_r, value, options->digits);
+    putchar('\n');
   }
   if (options->which & show_f) {
     const char *text = qfcvt(value, options->digits, &decpt, &sign);
-    printf("  qfcvt %s decpt %d sign %d%s\n", shown_digits(text), decpt, sign,
-           cut_note(qfcvt_r, value, options->digits));
+    printf("  qfcvt %s decpt %d sign %d", shown_digits(text), decpt, sign);
+    print_cut_note(qfcvt_r, value, options->digits);
+    putchar('\n');
   }
   if (options->which & show_g)
     printf("  qgcvt %s\n", qgcvt(value, options->digits, gbuf));
@@ -302,28 +305,45 @@ static int show_text(const char *text, size_t length,
 }
 
 static void show_builtin(const struct options *options, char *gbuf) {
-  struct sample {
-    const char *label;
-    struct raw_value raw;
-  };
-  static const struct sample samples[] = {
-      {"-0", {0x8000, 0}},
-      {"largest value", {0x7ffe, 0xffffffffffffffffu}},
-      {"smallest normal", {0x0001, 0x8000000000000000u}},
-      {"smallest subnormal", {0x0000, 1}},
-      {"pseudo-denormal", {0x0000, 0x8000000000000000u}},
-      {"unnormal", {0x3fff, 0x4000000000000000u}},
-      {"inf", {0x7fff, 0x8000000000000000u}},
-      {"-inf", {0xffff, 0x8000000000000000u}},
-      {"nan", {0x7fff, 0xc000000000000000u}},
+  /* The format's edges and odd encodings as raw patterns: the label, then
+   * the pattern. */
+  static const char *const samples[][2] = {
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+      {"-0", "0x8000:0"},
+      {"largest value", "0x7ffe:ffffffffffffffff"},
+      {"smallest normal", "0x0001:8000000000000000"},
+      {"smallest subnormal", "0x0000:1"},
+      {"pseudo-denormal", "0x0000:8000000000000000"},
+      {"unnormal", "0x3fff:4000000000000000"},
+      {"inf", "0x7fff:8000000000000000"},
+      {"-inf", "0xffff:8000000000000000"},
+      {"nan", "0x7fff:c000000000000000"},
+#elif LDBL_MANT_DIG == 113 && LDBL_MAX_EXP == 16384
+      {"-0", "0x8000:0"},
+      {"largest value", "0x7ffe:ffffffffffffffffffffffffffff"},
+      {"smallest normal", "0x0001:0"},
+      {"smallest subnormal", "0x0000:1"},
+      {"inf", "0x7fff:0"},
+      {"-inf", "0xffff:0"},
+      {"nan", "0x7fff:8000000000000000000000000000"},
+      {"signalling nan", "0x7fff:1"},
+#else
+      /* No raw patterns here: what strtold reads. */
+      {"-0", "-0"},
+      {"inf", "inf"},
+      {"-inf", "-inf"},
+      {"nan", "nan"},
+#endif
   };
   size_t i;
   show("0.1", 3, 0.1L, options, gbuf);
   show("1/3", 3, 1.0L / 3.0L, options, gbuf);
   show("pi", 2, 3.14159265358979323846264338327950288L, options, gbuf);
-  for (i = 0; i < sizeof samples / sizeof samples[0]; ++i)
-    show(samples[i].label, strlen(samples[i].label),
-         from_raw(samples[i].raw), options, gbuf);
+  for (i = 0; i < sizeof samples / sizeof samples[0]; ++i) {
+    long double value = 0;
+    (void)qcvt_parse_value(samples[i][1], strlen(samples[i][1]), &value);
+    show(samples[i][0], strlen(samples[i][0]), value, options, gbuf);
+  }
 }
 
 /* One value a line; blank lines are skipped.  Returns 1 if any was bad. */

@@ -53,7 +53,7 @@ TEST(QgcvtThreads, EachThreadGetsItsOwnDecimalPoint) {
     locs.push_back(l);
   }
   const long double values[] = {-1234.5L, 1.0L / 3, 2.5e-7L, 6.02214076e23L, 0.5L,
-                                from_bits(0x0000, 1), from_bits(0x7FFE, 0xFFFF'FFFF'FFFF'FFFF)};
+                                encoding::smallest_subnormal(), encoding::largest()};
   const int precisions[] = {-1, 3, 17, 40, 1000};
   struct Item {
     long double value;
@@ -106,8 +106,8 @@ TEST(QgcvtHugePrecision, GivesThePrintedTextWithoutTheHeap) {
       << "the allocation counter is not wired (or the sanitizer refused its hooks)";
 
   constexpr int kMillion = 1000000;
-  const long double values[] = {from_bits(0x0000, 1), 1.0L / 3,
-                                from_bits(0xFFFE, 0xFFFF'FFFF'FFFF'FFFF)};
+  const long double values[] = {encoding::smallest_subnormal(), 1.0L / 3,
+                                encoding::largest(true)};
   for (long double value : values) {
     const std::string want = printed(value, kMillion);
     for (int precision : {kMillion, INT_MAX}) {

@@ -1,8 +1,9 @@
 #!/bin/sh
-# check_unit_storage.sh OBJECT
-# The unit's only writable data are its two 4950-byte result buffers in .bss.
+# check_unit_storage.sh OBJECT BUFFER_SIZE
+# The unit's only writable data are its two result buffers in .bss, of
+# BUFFER_SIZE bytes each (the format's QEFGCVT_BUFFER_SIZE: 4950 for x87).
 set -eu
-object=$1
+object=$1 buffer_size=$2
 fail() { echo "$object: $*" >&2; exit 1; }
 
 # name, hexadecimal size and flags of every section
@@ -29,10 +30,10 @@ readelf -s -W "$object" |
   > bss_objects.txt
 count=$(wc -l < bss_objects.txt)
 [ "$count" -eq 2 ] || fail "expected 2 objects in .bss, found: $(cat bss_objects.txt)"
-while read -r size name; do
-  [ "$size" -eq 4950 ] || fail "$name has $size bytes, not 4950"
+while read -r bytes name; do
+  [ "$bytes" -eq "$buffer_size" ] || fail "$name has $bytes bytes, not $buffer_size"
 done < bss_objects.txt
 # Both buffers and at most alignment padding between them.
-[ "$bss_size" -ge 9900 ] && [ "$bss_size" -lt 9964 ] ||
+[ "$bss_size" -ge $((2 * buffer_size)) ] && [ "$bss_size" -lt $((2 * buffer_size + 64)) ] ||
   fail ".bss holds $bss_size bytes, not the two buffers alone"
 echo "ok: .bss $bss_size bytes:" $(cat bss_objects.txt)
