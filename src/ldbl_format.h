@@ -297,14 +297,13 @@ inline LdblValue classify_ldbl(const void *value) {
   // Hides the object's type from the optimiser, which would otherwise copy
   // it with FPU loads and stores before taking it apart.
   __asm__("" : "+r"(bytes));
-  LdblValue v{};
 #if QEFGCVT_FORMAT == QEFGCVT_FORMAT_X87_EXTENDED
   constexpr int kFracBits = kPrecisionBits - 1;  // below the integer bit
   constexpr uint64_t kIntBit = uint64_t{1} << kFracBits;
   const uint64_t sig = load_u64(bytes);
   const uint32_t se = load_u16(bytes + 8);
   const uint32_t field = se & kExpMask;
-  v = LdblValue{LdblKind::nan, (se >> 15) != 0, sig, 0};
+  LdblValue v{LdblKind::nan, (se >> 15) != 0, sig, 0};
   if (field == kExpMask) {
     // Only integer bit set with a zero fraction is an infinity; the rest,
     // pseudo-infinities and pseudo-NaNs included, are NaNs.
@@ -319,6 +318,7 @@ inline LdblValue classify_ldbl(const void *value) {
     v.kind = LdblKind::finite;
     v.e2 = int32_t(field) - kExpBias - kFracBits;
   }
+  return v;
 #elif QEFGCVT_FORMAT == QEFGCVT_FORMAT_BINARY128 || \
     QEFGCVT_FORMAT == QEFGCVT_FORMAT_BINARY64
   constexpr int kFracBits = kPrecisionBits - 1;
@@ -332,22 +332,23 @@ inline LdblValue classify_ldbl(const void *value) {
 #endif
   const Significand frac = word & ((Significand{1} << kFracBits) - 1);
   const uint32_t field = uint32_t(word >> kFracBits) & kExpMask;
-  v.negative = (word >> (kSigBits - 1)) != 0;
-  if (field == kExpMask) {
-    v.kind = frac == 0 ? LdblKind::inf : LdblKind::nan;
-  } else if (field == 0) {
-    v.kind = frac == 0 ? LdblKind::zero : LdblKind::finite;
-    v.m = frac;
-    v.e2 = kMinE2;
-  } else {
-    v.kind = LdblKind::finite;
-    v.m = (frac | Significand{1} << kFracBits) << kShift;
-    v.e2 = int32_t(field) - kExpBias - kFracBits - kShift;
-  }
+  const bool negative = (word >> (kSigBits - 1)) != 0;
+  // Returned whole, never stored field by field: a two-word significand
+  // written as two halves and then copied as one would wait for the
+  // stores to retire (no forwarding), a quarter of a short conversion.
+  if (field == kExpMask)
+    return {frac == 0 ? LdblKind::inf : LdblKind::nan, negative, 0, 0};
+  if (field == 0)
+    return {frac == 0 ? LdblKind::zero : LdblKind::finite, negative, frac,
+            kMinE2};
+  return {LdblKind::finite, negative,
+          (frac | Significand{1} << kFracBits) << kShift,
+          int32_t(field) - kExpBias - kFracBits - kShift};
 #else  // double-double
+  LdblValue v{};
   decode_double_double(load_u64(bytes), load_u64(bytes + 8), &v);
-#endif
   return v;
+#endif
 }
 
 }  // namespace qefgcvt_detail

@@ -43,10 +43,6 @@ namespace qefgcvt_detail {
 
 namespace {
 
-// Error of F_lo before digit generation: below 2 = 2^1 units.
-constexpr int kInitialErrorBits = 1;
-// Each chunk multiplies the error by 10^9 < 2^30 (29.9 bits).
-constexpr int kChunkErrorBits = 30;
 // The power is computed two limbs wider than the fraction, which makes its
 // error (2t * 2^-32 of a unit, see above) negligible.
 constexpr int kPowerExtraLimbs = 2;
@@ -55,13 +51,16 @@ constexpr int kMaxPowerLimbs = kWideMaxLimbs + kPowerExtraLimbs;
 // limbs, where it is still cheaper than the exact engine (doc/routing.md):
 // its divisor (Lw + 1 limbs at most), then from kQuotientAt its quotient
 // (L + 2) in `power`, its dividend (L + Lw + 3) in `work`.
-constexpr int kWideDivisionMaxLimbs = 256;
+constexpr int kWideDivisionMaxLimbs = kWideMaxLimbs < 256 ? kWideMaxLimbs : 256;
 constexpr int kQuotientAt = kWideDivisionMaxLimbs + kPowerExtraLimbs + 2;
-static_assert(kQuotientAt + kWideDivisionMaxLimbs + 2 <= kMaxPowerLimbs + 2 &&
-                  2 * kWideDivisionMaxLimbs + kPowerExtraLimbs + 3 <=
-                      kMaxPowerLimbs + kPow5ScratchExtra,
-              "a division's numbers fit the two arrays");
-uint64_t chunks_for(uint64_t count) { return count / kChunkDigits + 1; }
+// The path's two arrays (wide_round_digits()), in limbs: the power and its
+// builder's scratch, or a division's numbers, whichever is the larger.
+constexpr int larger(int a, int b) { return a > b ? a : b; }
+constexpr int kPowerArrayLimbs =
+    larger(kMaxPowerLimbs + 2, kQuotientAt + kWideDivisionMaxLimbs + 2);
+constexpr int kWorkArrayLimbs =
+    larger(kMaxPowerLimbs + kPow5ScratchExtra,
+           2 * kWideDivisionMaxLimbs + kPowerExtraLimbs + 3);
 
 #if !QEFGCVT_WIDE_MULTIPLY
 // out[0 .. na + nb) = a * b.
@@ -229,7 +228,7 @@ static_assert(words_to_cut_is_the_loop());
 bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
                    MagRound dir, char *out, RoundedDigits *result,
                    uint32_t *scratch, bool in_words = false) {
-  const uint64_t n = chunks_for(count);
+  const uint64_t n = wide_chunks(count);
   uint32_t chunk = 0;
   const int g0 = 32 * L - kInitialErrorBits - kChunkErrorBits * int(n);
   // The error in units of the last fraction bit: 2^-g0 of the last chunk,
@@ -339,9 +338,7 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
 }  // namespace
 
 int wide_fraction_limbs(uint64_t count, int guard_bits) {
-  const uint64_t n = chunks_for(count);
-  const uint64_t bits = kInitialErrorBits + kChunkErrorBits * n +
-                        uint64_t(guard_bits);
+  const uint64_t bits = wide_fraction_bits(count, guard_bits);
   if (bits > uint64_t{32} * kWideMaxLimbs) return 0;
   return int((bits + 31) / 32);
 }
@@ -472,8 +469,13 @@ bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
   // quotient; the power's top columns as it is built (Lw +
   // kPow5ScratchExtra limbs), then the product and the fraction read from
   // it in place, or a division's dividend (L + Lw + 3 limbs).
-  alignas(uint64_t) uint32_t power[kMaxPowerLimbs + 2];
-  alignas(uint64_t) uint32_t work[kMaxPowerLimbs + kPow5ScratchExtra];
+  alignas(uint64_t) uint32_t power[kPowerArrayLimbs];
+  alignas(uint64_t) uint32_t work[kWorkArrayLimbs];
+  // The short tables' case: the product's words (short_table_fraction())
+  // in `work`, for the widest L they serve.
+  static_assert(2 * (2 + (kShortPow5Limbs - kPowerExtraLimbs + 3) / 2 + 5 +
+                     kSigWords) <=
+                kWorkArrayLimbs);
   // Every fraction of up to 16 limbs comes from the short tables, which
   // have every power the path asks for, 5^k and 5^-k: what follows is for
   // wider ones only.

@@ -9,19 +9,39 @@
 
 #include "digits.h"
 #include "ldbl_format.h"
+#include "small_powers.h"
 
 namespace qefgcvt_detail {
-
-// Widest fraction the path takes, in 32-bit limbs: 16640 bits, enough for
-// the first try at every digit count a buffer can hold (4949 digits of x87,
-// 4964 of binary128: 552 chunks, 1 + 30 * 552 + 64 bits).  The two arrays
-// it takes (see wide_digits.cpp) stay within 4.3 KB of stack.
-inline constexpr int kWideMaxLimbs = 520;
 
 // Bits of the digits' tail the path knows at first: the value is decided
 // unless it lies within 2^-kWideGuardBits of a unit of the last digit from
 // a rounding boundary.
 inline constexpr int kWideGuardBits = 64;
+
+// The fraction's error before the digit loop: below 2 = 2^1 units of its
+// last bit.  Each chunk of digits multiplies it by 10^9 < 2^30 (29.9 bits).
+inline constexpr int kInitialErrorBits = 1;
+inline constexpr int kChunkErrorBits = 30;
+
+// Chunks the digit loop makes for `count` digits: the last one's tail
+// decides the rounding.
+constexpr uint64_t wide_chunks(uint64_t count) {
+  return count / kChunkDigits + 1;
+}
+
+// Bits of fraction for `count` digits with `guard_bits` of the tail known.
+constexpr uint64_t wide_fraction_bits(uint64_t count, int guard_bits) {
+  return kInitialErrorBits + kChunkErrorBits * wide_chunks(count) +
+         uint64_t(guard_bits);
+}
+
+// Widest fraction the path takes, in 32-bit limbs: the first try's at the
+// longest count a buffer holds, kBufferSize - 1 digits (x87's 4949: 518
+// limbs; binary128's 4964: 520; binary64's 322: 36; double-double's 338:
+// 38).  The two arrays it takes (see wide_digits.cpp) stay within 4.3 KB
+// of stack.
+inline constexpr int kWideMaxLimbs =
+    int((wide_fraction_bits(kBufferSize - 1, kWideGuardBits) + 31) / 32);
 
 // Fraction limbs the path needs for `count` digits with `guard_bits` bits
 // of the tail known, or 0 above the limit.

@@ -90,7 +90,9 @@ TEST(WidePowers, EveryExponentAtSeveralWidths) {
   const int widths[] = {kMinPowerLimbs, 6, 7, 9, 13, 34, 100, kMaxPowerLimbs};
   mpz_set_ui(exact, 1);
   for (int k = 0; k <= kMaxDecimalScale; ++k, mpz_mul_ui(exact, exact, 5))
-    for (const int limbs : widths) check_pow5(exact, k, limbs, p, lhs, rhs, buf, scratch);
+    for (const int limbs : widths)
+      if (limbs <= kMaxPowerLimbs)  // a short buffer's format takes fewer
+        check_pow5(exact, k, limbs, p, lhs, rhs, buf, scratch);
   mpz_clears(exact, p, lhs, rhs, nullptr);
 }
 
