@@ -430,18 +430,33 @@ constexpr double kStackKb = 5, kQgcvtStackKb = 17;
 constexpr double kOverX87 = 1.5;
 constexpr int kShortCounts = 40;
 
-// An engine's code and tables (its module's text and read-only data; no
-// budget is set yet) and stack, held to the header's bounds or, for the
-// x87 engine, shown beside its own target.  The stack to a hundredth of a
-// KB: binary128's lies within a few dozen bytes of its bound.
+// The code and tables budget of each format's engine (its module's text
+// and read-only data): binary128 carries 128-bit kernels and a longer
+// power-of-ten table than x87's 56 KB; double-double the x87 budget, its
+// tables the shorter but its decoding wider.
+double code_budget_kb(const std::string &name) {
+  if (name == "binary128") return 64;
+  if (name == "double_double") return 56;
+  return 0;  // the x87 engine's budget is the library's, in the main table
+}
+
+// An engine's code and tables and stack, held to its budget and the
+// header's bounds or, for the x87 engine, shown beside its own targets.
+// The stack to a hundredth of a KB: binary128's lies within a few dozen
+// bytes of its bound.
 void add_resources(std::vector<Target> &out, const FormatEngine *engine,
                    const StackDepth &stack, long code_bytes, bool bounded) {
   auto kb = [](double bytes) { return format("%.2f KB", bytes / 1024); };
   const std::string name = engine->name;
-  if (code_bytes >= 0)
-    out.push_back({name + " module code+tables",
-                   format("%.1f KB", double(code_bytes) / 1024),
-                   Target::kMeasured});
+  const double budget_kb = code_budget_kb(name);
+  if (code_bytes >= 0) {
+    const std::string size = format("%.1f KB", double(code_bytes) / 1024);
+    if (bounded && budget_kb > 0)
+      out.push_back({name + format(" module code+tables <= %g KB", budget_kb),
+                     size, met_if(double(code_bytes) <= budget_kb * 1024)});
+    else
+      out.push_back({name + " module code+tables", size, Target::kMeasured});
+  }
   auto stack_target = [&](const char *what, size_t bytes, double limit_kb) {
     if (!bounded)
       return Target{name + " " + what, kb(double(bytes)), Target::kMeasured};
