@@ -125,8 +125,12 @@ void write_exponent(char *out, int32_t x) {
   out[2] = '\0';
 }
 
+// kLowestFixedExponent <= x < precision, as one unsigned comparison: the
+// notation follows the value, so this branch is the one a run of random
+// values mispredicts.
 bool fixed_notation(int32_t x, uint32_t precision) {
-  return x >= kLowestFixedExponent && int64_t{x} < int64_t{precision};
+  constexpr int64_t kOffset = -int64_t{kLowestFixedExponent};
+  return uint64_t(int64_t{x} + kOffset) < uint64_t{precision} + kOffset;
 }
 
 // The text of `count` digits (the first non-zero, the last non-zero unless
@@ -267,8 +271,11 @@ extern "C" void qefgcvt_format_general(const void *value, int ndigit,
   using namespace qefgcvt_detail;
   const unsigned rc = entry_rounding_control();
   const LdblValue v = classify_ldbl(value);
-  char *out = buf;
-  if (v.negative) *out++ = '-';  // "-0", "-inf" and "-nan" too
+  // "-0", "-inf" and "-nan" too.  Without a branch, which the signs of
+  // random values would mispredict half the time: the text has at least
+  // two bytes, so buf[0] is the text's either way.
+  buf[0] = '-';
+  char *out = buf + (v.negative ? 1 : 0);
   switch (v.kind) {
     case LdblKind::nan:
       memcpy(out, "nan", kSpecialTextSize);
