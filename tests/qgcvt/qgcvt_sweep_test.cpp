@@ -77,28 +77,6 @@ const char *point_of(locale_t l) {
   return text + 1;
 }
 
-// The "%g" text the exact oracle's digits give, for pseudo-denormals.
-std::string oracle_text(Bits v, int ndigit, int mode, const char *point) {
-  const int p = ndigit < 0 ? 6 : ndigit == 0 ? 1 : ndigit;
-  const ld80::Result r =
-      ld80::expected(Fn::Ecvt, v, p, static_cast<size_t>(p) + 1, mode);
-  std::string digits = r.text;
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int x = r.decpt - 1;
-  std::string text = r.sign ? "-" : "";
-  if (x < -4 || x >= p) {
-    text += digits.substr(0, 1);
-    if (digits.size() > 1) text += point + digits.substr(1);
-    char exponent[16];
-    std::snprintf(exponent, sizeof exponent, "e%c%02d", x < 0 ? '-' : '+', x < 0 ? -x : x);
-    return text + exponent;
-  }
-  if (x < 0) return text + "0" + point + std::string(static_cast<size_t>(-1 - x), '0') + digits;
-  const size_t integer = static_cast<size_t>(x) + 1;
-  if (digits.size() <= integer) return text + digits + std::string(integer - digits.size(), '0');
-  return text + digits.substr(0, integer) + point + digits.substr(integer);
-}
-
 std::string show(const std::string &s) {
   if (s.size() <= 90) return '"' + s + '"';
   return '"' + s.substr(0, 40) + "..." + s.substr(s.size() - 40) + "\" (" +
@@ -151,7 +129,7 @@ class Sweep {
     const locale_t old = uselocale(loc);
     std::string want;
     if (ld80::is_pseudo_denormal(v)) {
-      want = oracle_text(v, ndigit, mode, point_of(loc));
+      want = oracle::general_text(ld80::value(v), ndigit, mode, point_of(loc));
     } else {
       fesetround(mode);
       const int n = std::snprintf(want_.data(), want_.size(), "%.*Lg", ndigit, x);
