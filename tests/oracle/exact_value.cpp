@@ -359,6 +359,38 @@ std::string general_text(const Value &v, int ndigit, int mode, const std::string
   return text + digits.substr(0, integer) + point + digits.substr(integer);
 }
 
+bool digits_from_printf(Fn fn, const std::string &s, int ndigit, std::string &text,
+                        int &decpt) {
+  size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+  if (s.compare(i, 3, "inf") == 0 || s.compare(i, 3, "nan") == 0) {
+    text = s.substr(i, 3);
+    decpt = 0;
+    return true;
+  }
+  std::string digits;
+  for (; i < s.size() && s[i] != 'e'; ++i) {
+    if (s[i] == '.') continue;
+    if (s[i] < '0' || s[i] > '9') return false;
+    digits += s[i];
+  }
+  if (digits.empty()) return false;
+  if (fn == Fn::Ecvt) {
+    if (i == s.size()) return false;
+    text = digits;
+    decpt = std::atoi(s.c_str() + i + 1) + 1;
+    return true;
+  }
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) {
+    text.assign(static_cast<size_t>(ndigit) + 1, '0');
+    decpt = 1;
+  } else {
+    text = digits.substr(first);
+    decpt = static_cast<int>(text.size()) - ndigit;
+  }
+  return true;
+}
+
 void nearest_binary(uint64_t d, int j, int precision, long min_scale, mpz_t q,
                     long *scale) {
   Z num, den, r;

@@ -84,6 +84,12 @@ std::string general_text(const Value &v, int ndigit, int mode, const std::string
 // (1 for zero); only a finite value has one.
 uint64_t exact_digit_count(const Value &v);
 
+// qecvt_r's / qfcvt_r's digits and decpt for an unlimited buffer, read
+// off a "%.*e" / "%.*f" text `s` of ndigit - 1 / ndigit places: false when
+// it is neither a number nor "inf" / "nan" (with a sign or not).
+bool digits_from_printf(Fn fn, const std::string &s, int ndigit, std::string &text,
+                        int &decpt);
+
 // The binary value nearest (ties to even) to d * 10^j for d > 0 with a
 // significand of `precision` bits: q * 2^scale with q < 2^precision and
 // scale >= min_scale, q normalised (its top bit set) unless scale is
