@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -86,17 +86,18 @@ class Random {
   int mode();  // to nearest more often than each directed mode
   Fn fn() { return coin() ? Fn::Ecvt : Fn::Fcvt; }
   // Mostly a handful of digits, sometimes up to 40, sometimes one of
-  // `extremes`; qfcvt's places around the value's magnitude, its decimal
-  // exponent dexp() (asked only then), so that the text stays short.
-  template <class Dexp>
-  int ndigit(Fn f, Dexp dexp, std::initializer_list<int> extremes) {
+  // `extremes` (an array); qfcvt's places around the value's magnitude,
+  // its decimal exponent dexp() (asked only then), so that the text stays
+  // short.
+  template <class Dexp, class Extremes>
+  int ndigit(Fn f, Dexp dexp, const Extremes &extremes) {
     const uint64_t u = below(100);
     if (u < 75) {
       if (f == Fn::Ecvt) return between(1, u < 60 ? 20 : 40);
       return -dexp() + between(-3, u < 60 ? 22 : 40);
     }
     if (u < 90) return f == Fn::Ecvt ? between(1, 40) : between(-40, 40);
-    return *(extremes.begin() + below(extremes.size()));
+    return extremes[below(std::size(extremes))];
   }
   // For a text of `full` bytes: ample, exact fit, one short, tiny, or
   // `buffer` (the static buffers' size).

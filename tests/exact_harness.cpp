@@ -47,9 +47,10 @@ std::string check(const Case &c, std::vector<unsigned char> &scratch) {
 constexpr size_t kBufferSize = 4950;
 
 int Gen::ndigit(Fn f, Bits v) {
-  return Random::ndigit(f, [&] { return ld80::decimal_exponent(v); },
-                        {0, -1, -30, 100, 1000, 4949, 4950, 5000, 4951, INT_MIN, INT_MAX,
-                         1 - INT_MAX, -INT_MAX, 2 - INT_MAX, INT_MAX - 1});
+  static constexpr int kExtremes[] = {0,       -1,      -30,         100,      1000,
+                                      4949,    4950,    5000,        4951,     INT_MIN,
+                                      INT_MAX, 1 - INT_MAX, -INT_MAX, 2 - INT_MAX, INT_MAX - 1};
+  return Random::ndigit(f, [&] { return ld80::decimal_exponent(v); }, kExtremes);
 }
 
 size_t Gen::len(Fn f, Bits v, int nd, int m) {
