@@ -114,6 +114,7 @@ Encoded Gen::ieee_random(bool neg, uint32_t field) {
 }
 
 uint64_t Gen::random_double(int exponent) {
+  exponent = std::min(exponent, kDoubleMaxExponent);
   const uint64_t frac = u64() & ((uint64_t{1} << kDoubleFracBits) - 1);
   if (exponent >= kDoubleMinExponent)
     return uint64_t(exponent + 1023) << kDoubleFracBits | frac;
@@ -134,9 +135,12 @@ Encoded Gen::with_gap(int gap) {
   // hi's exponent, so that lo's, gap below, is a double's too.
   const int lo_from = std::max(kDoubleMinExponent, kDoubleMinScale + gap);
   const int hi_to = std::min(kDoubleMaxExponent, kDoubleMaxExponent + gap);
-  const int e = lo_from <= hi_to ? between(lo_from, hi_to) : kDoubleMaxExponent;
-  const uint64_t hi = random_double(e) | (coin() ? kDoubleSign : 0);
-  const uint64_t lo = random_double(e - gap) | (coin() ? kDoubleSign : 0);
+  return pair_at(lo_from <= hi_to ? between(lo_from, hi_to) : kDoubleMaxExponent, gap);
+}
+
+Encoded Gen::pair_at(int hi_exponent, int gap) {
+  const uint64_t hi = random_double(hi_exponent) | (coin() ? kDoubleSign : 0);
+  const uint64_t lo = random_double(hi_exponent - gap) | (coin() ? kDoubleSign : 0);
   return formats::pair(hi, lo);
 }
 
@@ -196,7 +200,8 @@ Encoded Gen::subnormal() {
       return formats::pair(hi | (neg ? kDoubleSign : 0), lo | (coin() ? kDoubleSign : 0));
     }
     const int e = between(kDoubleMinExponent, kDoubleMinExponent + 60);
-    const uint64_t lo = random_double(between(kDoubleMinScale, std::min(e - 53, kDoubleMinExponent - 1)));
+    const int lo_top = std::max(kDoubleMinScale, std::min(e - 54, kDoubleMinExponent - 1));
+    const uint64_t lo = random_double(between(kDoubleMinScale, lo_top));
     return formats::pair(random_double(e) | (neg ? kDoubleSign : 0), lo | (coin() ? kDoubleSign : 0));
   }
   // A fraction of `bits` bits, the top one set.
@@ -306,7 +311,7 @@ Case Gen::exact_tie(long k) {
     // bit lies above it.
     const uint64_t odd = (u64() >> 11) | uint64_t{1} << 52 | 1;
     const uint64_t low = formats::double_bits(std::ldexp(static_cast<double>(odd), static_cast<int>(k)));
-    const int e = std::min<long>(kDoubleMaxExponent, k + 52 + between(1, 80));
+    const int e = static_cast<int>(std::min<long>(kDoubleMaxExponent, k + 52 + between(1, 80)));
     if (coin() || e <= k + 52) {
       v = formats::pair(low | (neg ? kDoubleSign : 0), 0);
     } else {

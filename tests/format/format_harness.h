@@ -55,6 +55,7 @@ std::string check_general(const Encoded &v, int ndigit, int mode, locale_t loc,
 class Gen : public exact::Random {
  public:
   Gen(uint64_t seed, Format f) : Random(seed), f_(f), t_(formats::traits(f)) {}
+  Format format() const { return f_; }
 
   int ndigit(Fn fn, const Encoded &v);
   size_t len(Fn fn, const Encoded &v, int ndigit, int mode);
@@ -70,6 +71,8 @@ class Gen : public exact::Random {
   // below it (negative: above), of either sign: canonical pairs, pairs
   // that overlap and sums of any width up to the 2099 bits a pair spans.
   Encoded with_gap(int gap);
+  // The same with hi in 2^hi_exponent's binade (from -1074: subnormal).
+  Encoded pair_at(int hi_exponent, int gap);
   // The neighbours of a value: one unit of its last place above or below
   // (double-double: of lo's, or the smallest subnormal for lo 0).
   Encoded neighbour(const Encoded &v, bool up);
@@ -89,7 +92,9 @@ class Gen : public exact::Random {
  private:
   Case at_cut(const Encoded &v, int64_t places);  // rounding `places` after the point
   Encoded ieee_random(bool neg, uint32_t field);  // a random fraction
-  uint64_t random_double(int exponent);  // a normal double of 2^exponent's binade
+  // A positive double of 2^exponent's binade, subnormal below -1022; 0
+  // below the subnormals.
+  uint64_t random_double(int exponent);
   Format f_;
   const formats::Traits &t_;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -219,6 +220,35 @@ Result expected_fcvt(const Value &x, int ndigit, size_t len, int mode) {
   return r;
 }
 
+// floor(log10(z 2^e)) + 1.  log10 in double from z's top 53 bits: z 2^e =
+// t 2^s (1 + d), |d| < 2^-52, so log10 is log10 t + s log10 2 within about
+// 2^-50 (log10 t, under 16) plus 2^-51 |s| (the product, |s| under 2^15):
+// under 10^-10 in all.  A fraction farther than 10^-9 from an integer has
+// a certain floor; nearer, MPFR decides.
+long decimal_exponent_of(const mpz_t z, long e) {
+  const auto bits = static_cast<long>(mpz_sizeinbase(z, 2));
+  const long drop = std::max(0L, bits - 53);
+  Z top;
+  mpz_fdiv_q_2exp(top.v, z, static_cast<mp_bitcnt_t>(drop));
+  const double t = std::log10(mpz_get_d(top.v)) +
+                   static_cast<double>(e + drop) * 0.30102999566398119521;
+  const double floor_t = std::floor(t);
+  constexpr double kMargin = 1e-9;
+  if (t - floor_t > kMargin && t - floor_t < 1 - kMargin) return static_cast<long>(floor_t) + 1;
+  mpfr_t f, l;
+  mpfr_init2(f, std::max<mpfr_prec_t>(bits, MPFR_PREC_MIN));
+  if (mpfr_set_z_2exp(f, z, e, MPFR_RNDN) != 0) oracle_bug("inexact set");
+  // log10 rounded down: for |v| in [10^j, 10^(j+1)) the result lies in
+  // [j, log10 |v|] because the integer j is representable, so its floor is j
+  // exactly, whatever the working precision (32 bits hold any j here).
+  mpfr_init2(l, 32);
+  mpfr_log10(l, f, MPFR_RNDD);
+  const long E = mpfr_get_si(l, MPFR_RNDD) + 1;
+  mpfr_clear(l);
+  mpfr_clear(f);
+  return E;
+}
+
 }  // namespace
 
 const char *name(Fn fn) { return fn == Fn::Ecvt ? "qecvt_r" : "qfcvt_r"; }
@@ -265,18 +295,7 @@ Value Value::finite(bool negative, const mpz_t z, long e) {
   const mp_bitcnt_t zeros = mpz_scan1(z, 0);
   mpz_fdiv_q_2exp(v.z_, z, zeros);
   v.e_ = e + static_cast<long>(zeros);
-  mpfr_t f, l;
-  const auto bits = static_cast<mpfr_prec_t>(mpz_sizeinbase(v.z_, 2));
-  mpfr_init2(f, std::max<mpfr_prec_t>(bits, MPFR_PREC_MIN));
-  if (mpfr_set_z_2exp(f, v.z_, v.e_, MPFR_RNDN) != 0) oracle_bug("inexact set");
-  // log10 rounded down: for |v| in [10^j, 10^(j+1)) the result lies in
-  // [j, log10 |v|] because the integer j is representable, so its floor is j
-  // exactly, whatever the working precision (32 bits hold any j here).
-  mpfr_init2(l, 32);
-  mpfr_log10(l, f, MPFR_RNDD);
-  v.E_ = mpfr_get_si(l, MPFR_RNDD) + 1;
-  mpfr_clear(l);
-  mpfr_clear(f);
+  v.E_ = decimal_exponent_of(v.z_, v.e_);
   return v;
 }
 

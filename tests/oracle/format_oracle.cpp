@@ -77,8 +77,6 @@ Encoded from_magnitude(Format f, const Magnitude &m) {
   return x;
 }
 
-int fraction_bits(Format f) { return traits(f).precision - 1; }
-
 // q (up to 128 bits) as two words.
 void export_words(const mpz_t q, uint64_t *hi, uint64_t *lo) {
   if (mpz_sizeinbase(q, 2) > 128) oracle_bug("significand over 128 bits");
@@ -274,6 +272,18 @@ Encoded nearest_decimal(Format f, uint64_t d, int j, bool neg) {
 }
 
 oracle::Value value(const Encoded &x) {
+  // The generators and the check ask for the same value in turn.
+  static Encoded last;
+  static oracle::Value last_value;
+  static bool known = false;
+  if (known && x == last) return last_value;
+  last_value = decode(x);
+  last = x;
+  known = true;
+  return last_value;
+}
+
+oracle::Value decode(const Encoded &x) {
   switch (x.format) {
     case Format::x87_extended: {
       ld80::Bits b;
@@ -375,6 +385,68 @@ std::string describe(const Encoded &x) {
       break;
   }
   return buf;
+}
+
+std::vector<Encoded> encoding_classes(Format f) {
+  if (f == Format::x87_extended) oracle_bug("x87's classes are ld80::encoding_classes()");
+  if (f == Format::double_double) {
+    const auto d = [](double x) { return double_bits(x); };
+    const uint64_t inf = d(HUGE_VAL), quiet = inf | uint64_t{1} << 51, tiny = 1;
+    const uint64_t max = d(__DBL_MAX__), neg = kDoubleSign;
+    return {pair(0, 0),
+            pair(neg, 0),
+            pair(neg, d(1.0)),         // hi decides: a zero
+            pair(0, quiet),
+            pair(inf, 0),
+            pair(inf | neg, quiet),    // hi decides: an infinity
+            pair(quiet, 0),
+            pair(quiet | neg | 0x1234, d(1.0)),
+            pair(inf | 1, 0),          // signalling
+            pair(d(1.0), quiet),       // lo makes a NaN
+            pair(d(-1.0), inf),
+            pair(d(1.0), d(-1.0)),     // sums of zero, of hi's sign
+            pair(d(-0.5), d(0.5)),
+            pair(tiny, 0),             // the smallest value
+            pair(tiny | neg, tiny | neg),
+            pair(d(__DBL_MIN__), tiny | neg),
+            pair(max, 0),
+            pair(max, d(0x1.fffffffffffffp+969)),  // the largest canonical sum
+            pair(max, max),                        // the largest sum
+            pair(max | neg, max | neg),
+            pair(max, tiny),                       // the longest exact expansion
+            pair(d(1.0), tiny),
+            pair(d(1.0), tiny | neg),
+            pair(d(0x1p-1000), d(1.0)),            // lo above hi
+            pair(d(-0x1p-1074), d(1.0)),           // of lo's sign
+            pair(d(1e22), tiny | neg),             // the most leading nines
+            pair(d(1.0), d(0x1p-53)),              // a tie of hi's last place
+            pair(d(1.0), d(-0x1p-54))};
+  }
+  const Traits &t = traits(f);
+  const uint64_t ones = ~uint64_t{0};
+  const int frac_bits = t.precision - 1;
+  const uint64_t quiet_hi = frac_bits > 64 ? uint64_t{1} << (frac_bits - 65) : 0;
+  const uint64_t quiet_lo = frac_bits > 64 ? 0 : uint64_t{1} << (frac_bits - 1);
+  const uint32_t inf = t.max_field(), top = inf - 1;
+  const auto one = static_cast<uint32_t>(t.bias);
+  return {ieee(f, false, 0, 0, 0),
+          ieee(f, true, 0, 0, 0),
+          ieee(f, false, inf, 0, 0),
+          ieee(f, true, inf, 0, 0),
+          ieee(f, false, inf, quiet_hi, quiet_lo),      // quiet NaN
+          ieee(f, true, inf, quiet_hi, quiet_lo | 1),   // negative, payload
+          ieee(f, false, inf, 0, 1),                    // signalling
+          ieee(f, false, inf, ones, ones),
+          ieee(f, false, 0, 0, 1),                      // the smallest subnormal
+          ieee(f, true, 0, ones, ones),                 // the largest
+          ieee(f, false, 1, 0, 0),                      // the smallest normal
+          ieee(f, false, 1, 0, 1),
+          ieee(f, false, 1, ones, ones),                // the longest exact expansion
+          ieee(f, false, top, ones, ones),              // the largest finite
+          ieee(f, true, top, ones, ones),
+          ieee(f, false, top, 0, 0),
+          ieee(f, false, one, 0, 0),                    // 1
+          ieee(f, true, one - 1, ones, ones)};          // just below 1
 }
 
 bool reference_digits(Fn fn, const Encoded &x, int ndigit, int mode, std::string &text,

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "exact_value.h"
 
@@ -55,6 +56,7 @@ struct Encoded {
 // such sum (hi decides infinities, NaNs and zeros, a lo that is infinite
 // or NaN makes a NaN, a zero sum is a zero of hi's sign).
 oracle::Value value(const Encoded &x);
+oracle::Value decode(const Encoded &x);  // the same without value()'s memory
 
 std::string describe(const Encoded &x);
 
@@ -85,6 +87,14 @@ uint64_t hi_bits(const Encoded &x);
 uint64_t lo_bits(const Encoded &x);
 uint64_t double_bits(double d);
 double bits_double(uint64_t bits);
+
+// One or two of every class of encoding and the edges of each range: zeros,
+// infinities, quiet, signalling and negative NaNs, the smallest and largest
+// subnormals, the smallest normal, the largest finite values, the longest
+// exact expansion; for double-double also the pairs hi decides, a lo that
+// makes a NaN, sums of zero, a lo above hi, the largest sum (over 2^1024)
+// and sums of every width.
+std::vector<Encoded> encoding_classes(Format f);
 
 // ---- references outside the oracle ------------------------------------------
 // qecvt_r / qfcvt_r's digits and decpt for an unlimited buffer read off
