@@ -156,6 +156,19 @@ Encoded pair(uint64_t hi, uint64_t lo) {
 uint64_t hi_bits(const Encoded &x) { return word_at(x, 0); }
 uint64_t lo_bits(const Encoded &x) { return word_at(x, 8); }
 
+Encoded from_words(Format f, uint64_t high, uint64_t low) {
+  switch (f) {
+    case Format::double_double: return pair(high, low);
+    case Format::binary64:
+      if (high != 0) oracle_bug("a double has one word");
+      return from_magnitude(f, {(low & kDoubleSign) != 0, 0, low & ~kDoubleSign});
+    case Format::binary128:
+      return from_magnitude(f, {(high & kDoubleSign) != 0, high & ~kDoubleSign, low});
+    case Format::x87_extended: break;
+  }
+  oracle_bug("x87 from words");
+}
+
 Encoded ieee(Format f, bool negative, uint32_t field, uint64_t frac_hi, uint64_t frac_lo) {
   if (f == Format::binary64)
     return from_magnitude(f, {negative, 0,

@@ -60,6 +60,11 @@ oracle::Value decode(const Encoded &x);  // the same without value()'s memory
 
 std::string describe(const Encoded &x);
 
+// An encoding from 64-bit words, as one writes them down: binary64 its
+// bits in `low` (`high` 0), binary128 its high and low halves,
+// double-double hi's bits and lo's.
+Encoded from_words(Format f, uint64_t high, uint64_t low);
+
 // ---- IEEE binary64 and binary128 --------------------------------------------
 // The encoding of sign, exponent field and fraction (the bits below the
 // implicit one: frac_hi holds binary128's top 48, binary64 uses frac_lo).
