@@ -2,7 +2,6 @@
 
 #include <fenv.h>
 #include <mpfr.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,13 @@
 #include <cstring>
 
 #include "ld80_oracle.h"
+
+#ifdef __SIZEOF_FLOAT128__
+// The C library's strfromf128 (since glibc 2.26), declared here because
+// its header hides it from clang.
+extern "C" int reference_strfromf128(char *out, size_t n, const char *format,
+                                     __float128 x) __asm__("strfromf128");
+#endif
 
 namespace formats {
 namespace {
@@ -489,7 +495,7 @@ bool reference_digits(Fn fn, const Encoded &x, int ndigit, int mode, std::string
       char fmt[32];
       std::snprintf(fmt, sizeof fmt, "%%.%d%c", prec, conversion);
       fesetround(mode);
-      n = strfromf128(s.data(), s.size(), fmt, q);
+      n = reference_strfromf128(s.data(), s.size(), fmt, q);
       fesetround(saved);
       break;
 #else
@@ -542,7 +548,7 @@ bool reference_general(const Encoded &x, int ndigit, int mode, std::string &text
       char fmt[32];
       std::snprintf(fmt, sizeof fmt, "%%.%dg", p);
       fesetround(mode);
-      n = strfromf128(s.data(), s.size(), fmt, q);
+      n = reference_strfromf128(s.data(), s.size(), fmt, q);
       fesetround(saved);
       break;
 #else
