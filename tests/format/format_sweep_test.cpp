@@ -252,12 +252,12 @@ TEST(FormatSweep, EncodingGrid) {
   }
 }
 
+#ifdef QEFGCVT_DOUBLE_DOUBLE_PROGRAM
 // Double-double pairs of every gap between hi and lo: lo above hi,
 // overlapping it, canonical (from 54 bits below), and sums of every width
 // up to the whole range, wider than the engine's 128-bit significand from
 // about 75 bits on.
 TEST(FormatSweep, DoubleDoubleGaps) {
-  if (!is_double_double()) GTEST_SKIP() << "double-double only";
   Sweep s(0x9a9);
   Gen &g = s.gen();
   for (int gap = -60; gap <= 2100; ++gap)
@@ -267,6 +267,7 @@ TEST(FormatSweep, DoubleDoubleGaps) {
       if (i == 0) s.general(c);
     }
 }
+#endif
 
 TEST(FormatSweep, RandomMix) {
   Sweep s(0x5eed);

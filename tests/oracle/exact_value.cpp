@@ -356,7 +356,7 @@ std::string general_text(const Value &v, int ndigit, int mode, const std::string
   constexpr int kLong = 1000;
   if (p > kLong && static_cast<uint64_t>(p) >= exact_digit_count(v)) {
     const uint64_t n = exact_digit_count(v);
-    const Result r = expected(Fn::Ecvt, v, static_cast<int>(n), n + 1, mode);
+    const Result r = expected(Fn::Ecvt, v, static_cast<int>(n), static_cast<size_t>(n) + 1, mode);
     digits = r.text;
     x = r.decpt - 1;
   } else {
