@@ -9,6 +9,7 @@
 #include <fenv.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -164,12 +165,13 @@ TEST(FormatSweep, EveryBinaryExponent) {
   if (is_double_double()) {
     // hi of every exponent, subnormal ones too, with lo of many gaps.
     for (int e = -1074; e <= 1023; ++e)
-      for (int i = 0; i < 12; ++i)
+      for (int i = 0; i < 12 / static_cast<int>(std::min<uint64_t>(kScale, 4)); ++i)
         s.check(g.with_value(g.pair_at(e, i < 4 ? g.between(53, 60) : g.between(-60, 2100))));
     return;
   }
   // binary64's exponents are few: more values of each.
-  const int per_exponent = format_sweep::format() == Format::binary64 ? 32 : 4;
+  const int per_exponent =
+      (format_sweep::format() == Format::binary64 ? 32 : 4) / static_cast<int>(std::min<uint64_t>(kScale, 4));
   for (uint32_t field = 0; field < t.max_field(); ++field)
     for (int i = 0; i < per_exponent; ++i) {
       Encoded v = formats::ieee(g.format(), i & 1, field, g.u64(), g.u64());
@@ -183,11 +185,11 @@ TEST(FormatSweep, ExactTiesAtEveryCut) {
   Sweep s(0x71e5);
   Gen &g = s.gen();
   for (long k = -1; k >= format_sweep::traits().min_scale; --k) {
-    s.check(g.exact_tie(k));
-    if (k > -200 || g.below(4) == 0) s.check(g.exact_tie(k));
+    if (k > -200 || g.below(kScale) == 0) s.check(g.exact_tie(k));
+    if (k > -200 || g.below(4 * kScale) == 0) s.check(g.exact_tie(k));
   }
-  for (int i = 0; i < 20000; ++i) s.check(g.integer_tie());
-  for (int i = 0; i < 40000; ++i) s.check(g.near_tie());
+  for (uint64_t i = 0; i < 20000 / kScale; ++i) s.check(g.integer_tie());
+  for (uint64_t i = 0; i < 40000 / kScale; ++i) s.check(g.near_tie());
 }
 
 TEST(FormatSweep, PowersOfTenAndNeighbours) {
@@ -195,8 +197,9 @@ TEST(FormatSweep, PowersOfTenAndNeighbours) {
   Gen &g = s.gen();
   // The shorter ranges take each power several times, with other modes.
   const int rounds = is_double_double() || format_sweep::format() == Format::binary64 ? 8 : 1;
-  for (int round = 0; round < rounds; ++round)
-    for (int j = g.lowest_power(); j <= g.highest_power(); ++j) {
+  const int step = kScale == 1 ? 1 : 4;
+  for (int round = 0; round < rounds; round += step)
+    for (int j = g.lowest_power() + round / step % step; j <= g.highest_power(); j += step) {
       const Encoded p = formats::nearest_decimal(g.format(), 1, j, g.coin());
       for (const Encoded &v : {p, g.neighbour(p, true), g.neighbour(p, false)}) {
         const oracle::Value x = formats::value(v);
