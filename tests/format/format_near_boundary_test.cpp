@@ -1,6 +1,6 @@
 // One format's qecvt_r and qfcvt_r on the values closest to a rounding
-// boundary of their last digit (tests/data/near_boundary_FORMAT.txt, made
-// by tools/gen_near_boundary_cases.cpp): binary128 significands of 113
+// boundary of their last digit (near_boundary_FORMAT.txt in
+// QEFGCVT_TEST_DATA, made by tools/gen_near_boundary_cases.cpp): binary128 significands of 113
 // bits, double-double sums of 106.  Every case in all four rounding modes
 // and both signs, qecvt_r at its digit count and qfcvt_r at the same
 // rounding place, against the exact oracle.
@@ -52,9 +52,13 @@ bool parse(const std::string &line, NearCase *c) {
   return true;
 }
 
+std::string cases_file() {
+  return std::string(QEFGCVT_TEST_DATA) + "/near_boundary_" + format_sweep::traits().name + ".txt";
+}
+
 std::vector<NearCase> load_cases() {
   std::vector<NearCase> cases;
-  std::ifstream in(QEFGCVT_NEAR_BOUNDARY_CASES);
+  std::ifstream in(cases_file());
   std::string line;
   uint64_t index = 0;
   while (std::getline(in, line)) {
@@ -75,7 +79,7 @@ std::vector<NearCase> load_cases() {
 // the number of failures, reporting the first few.
 uint64_t check_all(Fn fn, uint64_t *checked) {
   static const std::vector<NearCase> cases = load_cases();
-  EXPECT_GT(cases.size(), 0u) << "no cases read from " << QEFGCVT_NEAR_BOUNDARY_CASES;
+  EXPECT_GT(cases.size(), 0u) << "no cases read from " << cases_file();
   constexpr int kModes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
   constexpr uint64_t kShown = 12;
   std::vector<unsigned char> scratch;

@@ -14,88 +14,23 @@
 #include <string>
 #include <vector>
 
-#include "format_harness.h"
-#include "sweep_report.h"
+#include "format_sweep.h"
 #include "test_locales.h"
 
 namespace {
 
 using format_sweep::Case;
 using format_sweep::Gen;
+using format_sweep::kScale;
+using format_sweep::Sweep;
 using formats::Class;
 using formats::Encoded;
 using formats::Format;
 using oracle::Fn;
 
-#ifdef QEFGCVT_SANITIZED_BUILD
-// The sanitizers slow every call several times over: a tenth of the cases.
-constexpr uint64_t kScale = 10;
-#else
-constexpr uint64_t kScale = 1;
-#endif
-
 constexpr int kModes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
 
 bool is_double_double() { return format_sweep::format() == Format::double_double; }
-
-// Checks cases of the program's format, collecting the failures.
-class Sweep {
- public:
-  explicit Sweep(uint64_t salt)
-      : report_(exact::sweep_seed(), exact::sweep_env("QEFGCVT_SWEEP_SHOW", 12)),
-        gen_(report_.seed() ^ salt ^ static_cast<uint64_t>(format_sweep::format()) << 40,
-             format_sweep::format()) {}
-  Gen &gen() { return gen_; }
-  void check(const Case &c) { report_.add(format_sweep::check(c, scratch_)); }
-
-  // qgcvt in one of the locales.
-  void general(const Encoded &v, int ndigit, int mode) {
-    const test_locales::Locales &l = test_locales::locales();
-    const locale_t loc = l.loc[gen_.below(static_cast<uint64_t>(l.available))];
-    general(v, ndigit, mode, loc);
-  }
-  void general(const Encoded &v, int ndigit, int mode, locale_t loc) {
-    report_.add(format_sweep::check_general(v, ndigit, mode, loc, point(loc), scratch_));
-  }
-  // A Case as a %g case: the same value, mode and rounding position as a
-  // count of significant digits.
-  void general(const Case &c) {
-    int64_t p = c.ndigit;
-    const oracle::Value x = formats::value(c.v);
-    if (c.fn == Fn::Fcvt && x.cls() == Class::Finite) p += x.decimal_exponent();
-    if (p < 1) p = gen_.between(-1, 6);
-    if (p > INT_MAX) p = INT_MAX;
-    general(c.v, static_cast<int>(p), c.mode);
-  }
-  // %g precisions: mostly a handful of digits, every one up to 45, the
-  // defaults, and sometimes a long one.
-  int precision() {
-    const int large[] = {100, 1000, format_sweep::traits().max_exact_digits, INT_MAX};
-    const uint64_t u = gen_.below(1000);
-    if (u < 700) return gen_.between(1, 21);
-    if (u < 880) return gen_.between(22, 45);
-    if (u < 960) return static_cast<int>(gen_.below(3)) - 1;  // -1, 0, 1
-    if (u < 992) return large[0];
-    if (u < 997) return large[1];
-    return large[2 + gen_.below(2)];
-  }
-
- private:
-  static const std::string &point(locale_t loc) {
-    static std::string points[test_locales::kCount];
-    const test_locales::Locales &l = test_locales::locales();
-    for (int i = 0; i < l.available; ++i)
-      if (l.loc[i] == loc) {
-        if (points[i].empty()) points[i] = test_locales::point_of(loc);
-        return points[i];
-      }
-    static const std::string dot = ".";
-    return dot;
-  }
-  exact::SweepReport report_;
-  Gen gen_;
-  std::vector<unsigned char> scratch_;
-};
 
 // The oracle against references outside it: snprintf (binary64),
 // strfromf128 (binary128) and MPFR's formatted output (double-double),
@@ -255,22 +190,6 @@ TEST(FormatSweep, EncodingGrid) {
   }
 }
 
-#ifdef QEFGCVT_DOUBLE_DOUBLE_PROGRAM
-// Double-double pairs of every gap between hi and lo: lo above hi,
-// overlapping it, canonical (from 54 bits below), and sums of every width
-// up to the whole range, wider than the engine's 128-bit significand from
-// about 75 bits on.
-TEST(FormatSweep, DoubleDoubleGaps) {
-  Sweep s(0x9a9);
-  Gen &g = s.gen();
-  for (int gap = -60; gap <= 2100; ++gap)
-    for (int i = 0; i < 8; ++i) {
-      const Case c = g.with_value(g.with_gap(gap));
-      s.check(c);
-      if (i == 0) s.general(c);
-    }
-}
-#endif
 
 TEST(FormatSweep, RandomMix) {
   Sweep s(0x5eed);
