@@ -108,11 +108,36 @@ class Random {
     if (f == Fn::Fcvt) return static_cast<int>(places);
     return static_cast<int>(std::max<int64_t>(dexp + places, 1));
   }
+  // qgcvt's precisions: mostly a handful of digits, every one up to 45,
+  // the defaults (-1, 0, 1), sometimes 100 or 1000, and now and then
+  // `longest` or `longer`.
+  int precision(int longest, int longer) {
+    const uint64_t u = below(1000);
+    if (u < 700) return between(1, 21);
+    if (u < 880) return between(22, 45);
+    if (u < 960) return static_cast<int>(below(3)) - 1;
+    if (u < 992) return 100;
+    if (u < 997) return 1000;
+    return below(2) == 0 ? longest : longer;
+  }
   // The len of a case cut at a place, for a text of `full` bytes: all of
   // it, sometimes any other.
   size_t len_at_cut(uint64_t full, size_t buffer);
 
  protected:
+  // A case for a generator's value v: fn and mode at random, and the
+  // generator's own ndigit and len for them.
+  template <class C, class G, class V>
+  static C case_for(G &g, const V &v) {
+    C c;
+    c.fn = g.fn();
+    c.v = v;
+    c.mode = g.mode();
+    c.ndigit = g.ndigit(c.fn, v);
+    c.len = g.len(c.fn, v, c.ndigit, c.mode);
+    return c;
+  }
+
   std::mt19937_64 rng_;
 };
 

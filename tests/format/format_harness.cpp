@@ -369,15 +369,7 @@ Case Gen::near_tie() {
   return at_cut(v, c);
 }
 
-Case Gen::with_value(const Encoded &v) {
-  Case c;
-  c.fn = fn();
-  c.v = v;
-  c.mode = mode();
-  c.ndigit = ndigit(c.fn, v);
-  c.len = len(c.fn, v, c.ndigit, c.mode);
-  return c;
-}
+Case Gen::with_value(const Encoded &v) { return case_for<Case>(*this, v); }
 
 Case Gen::random() {
   const uint64_t u = below(100);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format_harness.h"
+#include "near_boundary/near_boundary_check.h"
 
 #ifndef QEFGCVT_NEAR_BOUNDARY_STRIDE
 #define QEFGCVT_NEAR_BOUNDARY_STRIDE 1  // every case
@@ -75,47 +76,30 @@ std::vector<NearCase> load_cases() {
   return cases;
 }
 
-// Checks `fn` at the case's rounding place in every mode and sign; returns
-// the number of failures, reporting the first few.
-uint64_t check_all(Fn fn, uint64_t *checked) {
+// `fn` at the case's rounding place: qecvt_r at its count of significant
+// digits, qfcvt_r at as many places after the point.
+std::string check(Fn fn, const NearCase &nc, bool negative, int mode,
+                  std::vector<unsigned char> &scratch) {
+  Case c;
+  c.fn = fn;
+  c.v = formats::with_sign(nc.v, negative);
+  const oracle::Value v = formats::value(c.v);
+  c.ndigit = fn == Fn::Ecvt ? nc.count : nc.count - static_cast<int>(v.decimal_exponent());
+  c.mode = mode;
+  c.len = static_cast<size_t>(oracle::full_length(c.fn, v, c.ndigit, c.mode) + 1);
+  return format_sweep::check(c, v, scratch);
+}
+
+void check_all(Fn fn) {
   static const std::vector<NearCase> cases = load_cases();
-  EXPECT_GT(cases.size(), 0u) << "no cases read from " << cases_file();
-  constexpr int kModes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
-  constexpr uint64_t kShown = 12;
   std::vector<unsigned char> scratch;
-  uint64_t failures = 0;
-  for (const NearCase &nc : cases) {
-    for (const bool negative : {false, true}) {
-      Case c;
-      c.fn = fn;
-      c.v = formats::with_sign(nc.v, negative);
-      const oracle::Value v = formats::value(c.v);
-      // The same place for both: count significant digits, or as many
-      // places after the point.
-      c.ndigit = fn == Fn::Ecvt ? nc.count : nc.count - static_cast<int>(v.decimal_exponent());
-      for (const int mode : kModes) {
-        c.mode = mode;
-        c.len = static_cast<size_t>(oracle::full_length(c.fn, v, c.ndigit, c.mode) + 1);
-        ++*checked;
-        const std::string why = format_sweep::check(c, v, scratch);
-        if (why.empty()) continue;
-        if (++failures <= kShown) ADD_FAILURE() << "[" << nc.line << "] " << why;
-      }
-    }
-  }
-  return failures;
+  near_boundary::check_every_case(cases, [&](const NearCase &nc, bool negative, int mode) {
+    return check(fn, nc, negative, mode, scratch);
+  });
 }
 
-TEST(FormatNearBoundary, EcvtAtEveryCount) {
-  uint64_t checked = 0;
-  const uint64_t failures = check_all(Fn::Ecvt, &checked);
-  EXPECT_EQ(failures, 0u) << failures << " of " << checked << " calls wrong";
-}
+TEST(FormatNearBoundary, EcvtAtEveryCount) { check_all(Fn::Ecvt); }
 
-TEST(FormatNearBoundary, FcvtAtTheSamePlaces) {
-  uint64_t checked = 0;
-  const uint64_t failures = check_all(Fn::Fcvt, &checked);
-  EXPECT_EQ(failures, 0u) << failures << " of " << checked << " calls wrong";
-}
+TEST(FormatNearBoundary, FcvtAtTheSamePlaces) { check_all(Fn::Fcvt); }
 
 }  // namespace

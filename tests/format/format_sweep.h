@@ -51,18 +51,8 @@ class Sweep {
     if (p > INT_MAX) p = INT_MAX;
     general(c.v, static_cast<int>(p), c.mode);
   }
-  // %g precisions: mostly a handful of digits, every one up to 45, the
-  // defaults, and sometimes a long one.
-  int precision() {
-    const int large[] = {100, 1000, format_sweep::traits().max_exact_digits, INT_MAX};
-    const uint64_t u = gen_.below(1000);
-    if (u < 700) return gen_.between(1, 21);
-    if (u < 880) return gen_.between(22, 45);
-    if (u < 960) return static_cast<int>(gen_.below(3)) - 1;  // -1, 0, 1
-    if (u < 992) return large[0];
-    if (u < 997) return large[1];
-    return large[2 + gen_.below(2)];
-  }
+  // %g precisions: up to the most digits any value has, and past them.
+  int precision() { return gen_.precision(format_sweep::traits().max_exact_digits, INT_MAX); }
 
  private:
   static const std::string &point(locale_t loc) {

@@ -29,6 +29,24 @@ LOCALE_C, LOCALE_COMMA, LOCALE_TWO_BYTES = 0, 1, 2
 FIT_TEXT, PER_THREAD = 4, 8  # qgcvt's buffer and locale choices, control bits 6 and 7
 
 
+def nearest_binary(x, sig_bits, min_scale):
+    """|x| > 0 rounded to q * 2^scale, q < 2^sig_bits, ties to even."""
+    e = x.numerator.bit_length() - x.denominator.bit_length()
+    while Fraction(2) ** e > x:
+        e -= 1
+    while Fraction(2) ** (e + 1) <= x:
+        e += 1
+    scale = max(e - (sig_bits - 1), min_scale)
+    q, r = divmod(x / Fraction(2) ** scale, 1)
+    q = int(q)
+    if r > Fraction(1, 2) or (r == Fraction(1, 2) and q & 1):
+        q += 1
+    if q >> sig_bits:
+        q >>= 1
+        scale += 1
+    return q, scale
+
+
 def nearest(x):
     """The encoding (se, mant) nearest to x, ties to even, as a compiler gives it."""
     x = Fraction(x)
@@ -36,19 +54,7 @@ def nearest(x):
     x = abs(x)
     if x == 0:
         return (0x8000 if neg else 0, 0)
-    e = x.numerator.bit_length() - x.denominator.bit_length()
-    while Fraction(2) ** e > x:
-        e -= 1
-    while Fraction(2) ** (e + 1) <= x:
-        e += 1
-    scale = max(e - (SIG_BITS - 1), MIN_SCALE)
-    q, r = divmod(x / Fraction(2) ** scale, 1)
-    q = int(q)
-    if r > Fraction(1, 2) or (r == Fraction(1, 2) and q & 1):
-        q += 1
-    if q >> SIG_BITS:
-        q >>= 1
-        scale += 1
+    q, scale = nearest_binary(x, SIG_BITS, MIN_SCALE)
     exp = scale + (SIG_BITS - 1) + BIAS if q & INT_BIT else 0
     return ((0x8000 if neg else 0) | exp, q)
 
@@ -266,19 +272,7 @@ def quad(x):
     x = abs(x)
     if x == 0:
         return (1 << 127) if neg else 0
-    e = x.numerator.bit_length() - x.denominator.bit_length()
-    while Fraction(2) ** e > x:
-        e -= 1
-    while Fraction(2) ** (e + 1) <= x:
-        e += 1
-    scale = max(e - (Q_SIG_BITS - 1), Q_MIN_SCALE)
-    q, r = divmod(x / Fraction(2) ** scale, 1)
-    q = int(q)
-    if r > Fraction(1, 2) or (r == Fraction(1, 2) and q & 1):
-        q += 1
-    if q >> Q_SIG_BITS:
-        q >>= 1
-        scale += 1
+    q, scale = nearest_binary(x, Q_SIG_BITS, Q_MIN_SCALE)
     field = scale - Q_MIN_SCALE + 1 if q >> (Q_SIG_BITS - 1) else 0
     frac = q & ((1 << (Q_SIG_BITS - 1)) - 1)
     return (1 << 127 if neg else 0) | field << 112 | frac

@@ -468,85 +468,31 @@ std::vector<Encoded> encoding_classes(Format f) {
           ieee(f, true, one - 1, ones, ones)};          // just below 1
 }
 
-bool reference_digits(Fn fn, const Encoded &x, int ndigit, int mode, std::string &text,
-                      int &decpt) {
-  if (fn == Fn::Ecvt ? ndigit < 1 : ndigit < 0) return false;
-  const int prec = fn == Fn::Ecvt ? ndigit - 1 : ndigit;
-  const char conversion = fn == Fn::Ecvt ? 'e' : 'f';
+namespace {
+
+// The text of "%.<prec><conversion>" (e, f or g) for the value under
+// `mode`, from the platform (binary64, binary128) or MPFR (double-double).
+bool print_reference(const Encoded &x, char conversion, int prec, int mode, std::string &text) {
   // Room for every integer digit, the point, the places and an exponent.
   std::string s(static_cast<size_t>(prec) + static_cast<size_t>(traits(x.format).max_10_exp) + 64,
                 '\0');
-  int n = -1;
-  const int saved = fegetround();
-  switch (x.format) {
-    case Format::x87_extended: return false;
-    case Format::binary64: {
-      const char *fmt = fn == Fn::Ecvt ? "%.*e" : "%.*f";
-      fesetround(mode);
-      n = std::snprintf(s.data(), s.size(), fmt, prec, bits_double(word_at(x, 0)));
-      fesetround(saved);
-      break;
-    }
-    case Format::binary128: {
-#ifdef __SIZEOF_FLOAT128__
-      __float128 q;
-      static_assert(sizeof q == 16);
-      std::memcpy(&q, x.b, sizeof q);
-      char fmt[32];
-      std::snprintf(fmt, sizeof fmt, "%%.%d%c", prec, conversion);
-      fesetround(mode);
-      n = reference_strfromf128(s.data(), s.size(), fmt, q);
-      fesetround(saved);
-      break;
-#else
-      return false;
-#endif
-    }
-    case Format::double_double: {
-      const oracle::Value v = value(x);
-      if (v.cls() == Class::Inf || v.cls() == Class::NaN) {
-        text = v.cls() == Class::Inf ? "inf" : "nan";
-        decpt = 0;
-        return true;
-      }
-      mpfr_t sum;
-      mpfr_init2(sum, kDoubleDoublePrecision);
-      if (v.cls() == Class::Zero)
-        mpfr_set_zero(sum, v.negative() ? -1 : 1);
-      else
-        double_double_sum(x, sum);
-      const char fmt[] = {'%', '.', '*', 'R', '*', conversion, '\0'};
-      n = mpfr_snprintf(s.data(), s.size(), fmt, prec, mpfr_mode(mode), sum);
-      mpfr_clear(sum);
-      break;
-    }
-  }
-  if (n < 0 || static_cast<size_t>(n) >= s.size()) return false;
-  s.resize(static_cast<size_t>(n));
-  return oracle::digits_from_printf(fn, s, ndigit, text, decpt);
-}
-
-bool reference_general(const Encoded &x, int ndigit, int mode, std::string &text) {
-  // A negative precision is "%g"'s 6 (MPFR would read it as "as many as
-  // it takes").
-  const int p = ndigit < 0 ? 6 : ndigit;
-  std::string s(static_cast<size_t>(p) + static_cast<size_t>(traits(x.format).max_10_exp) + 64,
-                '\0');
+  const char spec[] = {'%', '.', '*', conversion, '\0'};
   int n = -1;
   const int saved = fegetround();
   switch (x.format) {
     case Format::x87_extended: return false;
     case Format::binary64:
       fesetround(mode);
-      n = std::snprintf(s.data(), s.size(), "%.*g", p, bits_double(word_at(x, 0)));
+      n = std::snprintf(s.data(), s.size(), spec, prec, bits_double(word_at(x, 0)));
       fesetround(saved);
       break;
     case Format::binary128: {
 #ifdef __SIZEOF_FLOAT128__
       __float128 q;
+      static_assert(sizeof q == 16);
       std::memcpy(&q, x.b, sizeof q);
-      char fmt[32];
-      std::snprintf(fmt, sizeof fmt, "%%.%dg", p);
+      char fmt[32];  // strfromf128 takes no "*"
+      std::snprintf(fmt, sizeof fmt, "%%.%d%c", prec, conversion);
       fesetround(mode);
       n = reference_strfromf128(s.data(), s.size(), fmt, q);
       fesetround(saved);
@@ -567,7 +513,8 @@ bool reference_general(const Encoded &x, int ndigit, int mode, std::string &text
         mpfr_set_zero(sum, v.negative() ? -1 : 1);
       else
         double_double_sum(x, sum);
-      n = mpfr_snprintf(s.data(), s.size(), "%.*R*g", p, mpfr_mode(mode), sum);
+      const char fmt[] = {'%', '.', '*', 'R', '*', conversion, '\0'};
+      n = mpfr_snprintf(s.data(), s.size(), fmt, prec, mpfr_mode(mode), sum);
       mpfr_clear(sum);
       break;
     }
@@ -576,6 +523,24 @@ bool reference_general(const Encoded &x, int ndigit, int mode, std::string &text
   s.resize(static_cast<size_t>(n));
   text = s;
   return true;
+}
+
+}  // namespace
+
+bool reference_digits(Fn fn, const Encoded &x, int ndigit, int mode, std::string &text,
+                      int &decpt) {
+  if (fn == Fn::Ecvt ? ndigit < 1 : ndigit < 0) return false;
+  std::string s;
+  if (!print_reference(x, fn == Fn::Ecvt ? 'e' : 'f', fn == Fn::Ecvt ? ndigit - 1 : ndigit, mode,
+                       s))
+    return false;
+  return oracle::digits_from_printf(fn, s, ndigit, text, decpt);
+}
+
+bool reference_general(const Encoded &x, int ndigit, int mode, std::string &text) {
+  // A negative precision is "%g"'s 6 (MPFR would read it as "as many as
+  // it takes").
+  return print_reference(x, 'g', ndigit < 0 ? 6 : ndigit, mode, text);
 }
 
 }  // namespace formats

@@ -63,18 +63,9 @@ class Sweep {
   }
   Gen &gen() { return gen_; }
 
-  // %g precisions: mostly a handful of digits, every one up to 45, the
-  // defaults, and sometimes a long one.
-  int precision() {
-    static const int large[] = {100, 1000, 4949, 12000};
-    const uint64_t u = gen_.below(1000);
-    if (u < 700) return gen_.between(1, 21);
-    if (u < 880) return gen_.between(22, 45);
-    if (u < 960) return static_cast<int>(gen_.below(3)) - 1;  // -1, 0, 1
-    if (u < 992) return large[0];
-    if (u < 997) return large[1];
-    return large[2 + gen_.below(2)];
-  }
+  // %g precisions; the longest 4949 and 12000, past every value's 11514
+  // digits.
+  int precision() { return gen_.precision(4949, 12000); }
 
   void check(Bits v, int ndigit, int mode) {
     const test_locales::Locales &l = locales();
