@@ -221,7 +221,7 @@ TEST(FormatCases, ResultsAtTheBufferSize) {
     EXPECT_EQ(o.text, text) << oracle::mode_name(mode);
     EXPECT_EQ(o.decpt, decpt) << oracle::mode_name(mode);
   }
-  // A third, to more digits than fit.
+  // About a third, to more digits than fit.
   const Encoded third = f == Format::double_double
                             ? formats::pair(0x3fd5555555555555, 0x3c75555555555555)
                             : formats::nearest_decimal(f, 3333333333333333333u, -19);

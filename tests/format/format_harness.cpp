@@ -18,6 +18,7 @@ constexpr int kDoubleFracBits = 52;
 constexpr int kDoubleMinExponent = -1022;  // of the smallest normal double
 constexpr int kDoubleMaxExponent = 1023;
 constexpr int kDoubleMinScale = -1074;     // the smallest subnormal's unit
+constexpr int kDoubleBias = 1023;
 
 constexpr size_t kGuard = 16;  // canary bytes each side of qgcvt's buffer
 
@@ -117,7 +118,7 @@ uint64_t Gen::random_double(int exponent) {
   exponent = std::min(exponent, kDoubleMaxExponent);
   const uint64_t frac = u64() & ((uint64_t{1} << kDoubleFracBits) - 1);
   if (exponent >= kDoubleMinExponent)
-    return uint64_t(exponent + 1023) << kDoubleFracBits | frac;
+    return uint64_t(exponent + kDoubleBias) << kDoubleFracBits | frac;
   // A subnormal of that binade: its top bit at 2^exponent.
   const int top = exponent - kDoubleMinScale;
   if (top < 0) return 0;
@@ -166,9 +167,8 @@ Encoded Gen::normal() {
 Encoded Gen::everyday() {
   if (f_ == Format::double_double) {
     const int e = between(-70, 70), gap = below(4) == 0 ? between(0, 130) : between(53, 64);
-    const uint64_t hi = random_double(e) | (coin() ? kDoubleSign : 0);
-    const uint64_t lo = random_double(e - gap) | (coin() ? kDoubleSign : 0);
-    return formats::pair(hi, below(8) == 0 ? 0 : lo);
+    const Encoded v = pair_at(e, gap);
+    return below(8) == 0 ? formats::pair(formats::hi_bits(v), 0) : v;
   }
   return ieee_random(coin(), static_cast<uint32_t>(t_.bias + between(-70, 70)));
 }
@@ -260,7 +260,7 @@ Encoded Gen::special() {
     const uint64_t inf = formats::double_bits(HUGE_VAL);
     const uint64_t quiet = inf | uint64_t{1} << 51, signalling = inf | 1;
     const uint64_t any = u64();  // any lo, NaN and infinity included
-    const uint64_t finite = random_double(between(-1074, 1023));
+    const uint64_t finite = random_double(between(kDoubleMinScale, kDoubleMaxExponent));
     switch (below(10)) {
       case 0: return formats::pair(s, 0);                  // zero
       case 1: return formats::pair(s, any);                // hi decides: zero

@@ -30,6 +30,9 @@ using oracle::Z;
 
 constexpr bool kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
 constexpr int kDoubleFracBits = 52;
+constexpr int kDoubleBits = 53;             // with the implicit one
+constexpr uint32_t kDoubleMaxField = 0x7ff;  // infinities and NaNs
+constexpr long kDoubleLimit = 1024;         // every double is below 2^1024
 constexpr uint64_t kDoubleSign = uint64_t{1} << 63;
 // binary128's top word holds the sign, the 15-bit field and 48 fraction bits.
 constexpr int kQuadTopFracBits = 48;
@@ -103,12 +106,12 @@ uint64_t exact_double(bool negative, const mpz_t q, long scale) {
   Z m;
   mpz_set(m.v, q);
   long s = scale;
-  while (mpz_sizeinbase(m.v, 2) > 53 || s < t.min_scale) {
+  while (mpz_sizeinbase(m.v, 2) > kDoubleBits || s < t.min_scale) {
     if (mpz_odd_p(m.v)) oracle_bug("not a double");
     mpz_fdiv_q_2exp(m.v, m.v, 1);
     ++s;
   }
-  while (mpz_sizeinbase(m.v, 2) < 53 && s > t.min_scale) {
+  while (mpz_sizeinbase(m.v, 2) < kDoubleBits && s > t.min_scale) {
     mpz_mul_2exp(m.v, m.v, 1);
     --s;
   }
@@ -197,7 +200,7 @@ bool negative(const Encoded &x) {
 uint32_t field(const Encoded &x) {
   switch (x.format) {
     case Format::x87_extended: return (uint32_t{x.b[9]} << 8 | x.b[8]) & 0x7fff;
-    case Format::double_double: return uint32_t(hi_bits(x) >> kDoubleFracBits) & 0x7ff;
+    case Format::double_double: return uint32_t(hi_bits(x) >> kDoubleFracBits) & kDoubleMaxField;
     case Format::binary64: return uint32_t(magnitude(x).lo >> kDoubleFracBits);
     case Format::binary128: return uint32_t(magnitude(x).hi >> kQuadTopFracBits);
   }
@@ -240,7 +243,7 @@ Encoded from_binary(Format f, bool neg, const mpz_t q, long scale) {
     if (mpz_sgn(q) == 0) return pair(neg ? kDoubleSign : 0, 0);
     // hi: q rounded to 53 bits, ties to even; lo: the rest, of either sign.
     Z hi, lo;
-    const long drop = std::max<long>(0, static_cast<long>(mpz_sizeinbase(q, 2)) - 53);
+    const long drop = std::max<long>(0, static_cast<long>(mpz_sizeinbase(q, 2)) - kDoubleBits);
     mpz_fdiv_q_2exp(hi.v, q, static_cast<unsigned long>(drop));
     if (drop > 0 && mpz_tstbit(q, static_cast<mp_bitcnt_t>(drop - 1))) {
       const bool above = mpz_scan1(q, 0) < static_cast<mp_bitcnt_t>(drop - 1);
@@ -248,15 +251,15 @@ Encoded from_binary(Format f, bool neg, const mpz_t q, long scale) {
     }
     mpz_mul_2exp(hi.v, hi.v, static_cast<unsigned long>(drop));
     uint64_t hi_word = exact_double(neg, hi.v, scale);
-    const uint32_t hi_field = uint32_t(hi_word >> kDoubleFracBits) & 0x7ff;
-    if (hi_field == 0x7ff) {
-      if (static_cast<long>(mpz_sizeinbase(q, 2)) + scale > 1024) return pair(hi_word, 0);
+    const uint32_t hi_field = uint32_t(hi_word >> kDoubleFracBits) & kDoubleMaxField;
+    if (hi_field == kDoubleMaxField) {
+      if (static_cast<long>(mpz_sizeinbase(q, 2)) + scale > kDoubleLimit) return pair(hi_word, 0);
       // Rounded past the largest double: hi that, lo the rest.
       hi_word = double_bits(neg ? -__DBL_MAX__ : __DBL_MAX__);
       mpz_set_ui(hi.v, 1);
-      mpz_mul_2exp(hi.v, hi.v, 53);
+      mpz_mul_2exp(hi.v, hi.v, kDoubleBits);
       mpz_sub_ui(hi.v, hi.v, 1);
-      mpz_mul_2exp(hi.v, hi.v, static_cast<unsigned long>(1024 - 53 - scale));
+      mpz_mul_2exp(hi.v, hi.v, static_cast<unsigned long>(kDoubleLimit - kDoubleBits - scale));
     }
     mpz_sub(lo.v, q, hi.v);
     if (mpz_sgn(lo.v) == 0) return pair(hi_word, 0);
@@ -285,7 +288,7 @@ Encoded nearest_decimal(Format f, uint64_t d, int j, bool neg) {
   long scale = 0;
   oracle::nearest_binary(d, j, t.precision, t.min_scale, q.v, &scale);
   if (f == Format::double_double &&
-      static_cast<long>(mpz_sizeinbase(q.v, 2)) + scale > 1024)
+      static_cast<long>(mpz_sizeinbase(q.v, 2)) + scale > kDoubleLimit)
     return pair(double_bits(neg ? -HUGE_VAL : HUGE_VAL), 0);
   return from_binary(f, neg, q.v, scale);
 }
@@ -317,7 +320,7 @@ oracle::Value decode(const Encoded &x) {
       if (std::isinf(d)) return oracle::Value::special(Class::Inf, neg);
       if (d == 0) return oracle::Value::special(Class::Zero, neg);
       mpfr_t f;
-      mpfr_init2(f, 53);
+      mpfr_init2(f, kDoubleBits);
       mpfr_set_d(f, std::fabs(d), MPFR_RNDN);
       Z z;
       const long e = mpfr_get_z_2exp(z.v, f);
