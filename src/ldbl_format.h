@@ -87,6 +87,7 @@ inline constexpr int32_t kExpBias = 16383;
 inline constexpr int32_t kMinE2 = 1 - kExpBias - (kPrecisionBits - 1);
 inline constexpr int kMaxValueBits = 16384;
 inline constexpr int kBufferSize = 4965;  // 4932 + 33
+// The most leading nines (the largest below 1.0e3951 has 39).
 inline constexpr int kMaxLeadingNines = 39;
 #define QEFGCVT_TABLES(name) QEFGCVT_STRINGIFY(tables/binary128/name)
 #elif QEFGCVT_FORMAT == QEFGCVT_FORMAT_DOUBLE_DOUBLE
@@ -102,7 +103,9 @@ inline constexpr int kPrecisionBits = 106;  // as LDBL_MANT_DIG says
 inline constexpr int32_t kMinE2 = -1074;    // lo's subnormal unit
 inline constexpr int kMaxValueBits = 1024;
 inline constexpr int kBufferSize = 339;  // 308 + 31
-inline constexpr int kMaxLeadingNines = 400;
+// The most leading nines: 10^22 - 2^-1074, a power of ten exact in hi and
+// the smallest lo below it, has 345.
+inline constexpr int kMaxLeadingNines = 345;
 // The same range as binary64's, so the same tables.
 #define QEFGCVT_TABLES(name) QEFGCVT_STRINGIFY(tables/binary64/name)
 // The exact significand of a sum too wide for Significand, 64-bit words
@@ -124,6 +127,7 @@ inline constexpr int32_t kExpBias = 1023;
 inline constexpr int32_t kMinE2 = 1 - kExpBias - (kPrecisionBits - 1);
 inline constexpr int kMaxValueBits = 1024;
 inline constexpr int kBufferSize = 323;  // 308 + 15
+// The most leading nines (the largest below 1.0e153 has 18).
 inline constexpr int kMaxLeadingNines = 18;
 #define QEFGCVT_TABLES(name) QEFGCVT_STRINGIFY(tables/binary64/name)
 #else

@@ -23,62 +23,14 @@ std::string describe(const Case &c) {
 }
 
 Observed run(const Case &c, std::vector<unsigned char> &scratch) {
-  const size_t span = c.len + kTail;
-  if (scratch.size() < span) scratch.resize(span);
-  std::memset(scratch.data(), kCanary, span);
-  char *buf = reinterpret_cast<char *>(scratch.data());
-  Observed o;
-  o.decpt = kIntSentinel;
-  o.sign = kIntSentinel;
   const long double x = ld80::to_long_double(c.v);
   fesetround(c.mode);
-  o.ret = c.fn == Fn::Ecvt ? qecvt_r(x, c.ndigit, &o.decpt, &o.sign, buf, c.len)
-                           : qfcvt_r(x, c.ndigit, &o.decpt, &o.sign, buf, c.len);
+  const Observed o = observe(c.len, scratch, [&](int *decpt, int *sign, char *buf, size_t len) {
+    return c.fn == Fn::Ecvt ? qecvt_r(x, c.ndigit, decpt, sign, buf, len)
+                            : qfcvt_r(x, c.ndigit, decpt, sign, buf, len);
+  });
   fesetround(FE_TONEAREST);
-  const auto *nul = static_cast<const unsigned char *>(std::memchr(buf, 0, c.len));
-  o.nul = nul != nullptr;
-  const unsigned char *from = scratch.data();
-  if (o.nul) {
-    o.text.assign(buf, static_cast<size_t>(nul - scratch.data()));
-    from = nul + 1;
-  }
-  const unsigned char *end = scratch.data() + span;
-  const bool kept = std::all_of(from, end, [](unsigned char b) { return b == kCanary; });
-  o.tail_intact = o.nul && kept;
-  o.buffer_untouched = !o.nul && kept;
   return o;
-}
-
-namespace {
-std::string show(const std::string &s) {
-  if (s.size() <= 80) return '"' + s + '"';
-  return '"' + s.substr(0, 40) + "..." + s.substr(s.size() - 30) + "\" (" +
-         std::to_string(s.size()) + " chars)";
-}
-}  // namespace
-
-std::string mismatch(const Result &want, const Observed &got) {
-  std::string why;
-  auto add = [&](const std::string &s) { why += "\n  " + s; };
-  if (got.ret != want.ret)
-    add("return " + std::to_string(got.ret) + ", expected " + std::to_string(want.ret));
-  if (!want.written) {
-    if (!got.buffer_untouched) add("wrote into the buffer");
-    if (got.decpt != kIntSentinel) add("wrote *decpt");
-    if (got.sign != kIntSentinel) add("wrote *sign");
-    return why;
-  }
-  if (!got.nul) {
-    add("no NUL within len");
-    return why;
-  }
-  if (got.text != want.text) add("text " + show(got.text) + ", expected " + show(want.text));
-  if (got.decpt != want.decpt)
-    add("decpt " + std::to_string(got.decpt) + ", expected " + std::to_string(want.decpt));
-  if (got.sign != want.sign)
-    add("sign " + std::to_string(got.sign) + ", expected " + std::to_string(want.sign));
-  if (!got.tail_intact) add("bytes after the NUL were changed");
-  return why;
 }
 
 std::string check(const Case &c, std::vector<unsigned char> &scratch) {
@@ -91,42 +43,18 @@ std::string check(const Case &c, std::vector<unsigned char> &scratch) {
 
 // ---- generators -----------------------------------------------------------
 
-int Gen::mode() {
-  static const int directed[] = {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
-  if (below(5) < 2) return FE_TONEAREST;
-  return directed[below(3)];
-}
+// The static buffers' size, and ndigit's extremes about it.
+constexpr size_t kBufferSize = 4950;
 
 int Gen::ndigit(Fn f, Bits v) {
-  static const int extremes[] = {0,    -1,   -30,  100,     1000,    4949,
-                                 4950, 5000, 4951, INT_MIN, INT_MAX, 1 - INT_MAX,
-                                 -INT_MAX, 2 - INT_MAX, INT_MAX - 1};
-  const uint64_t u = below(100);
-  if (u < 75) {
-    if (f == Fn::Ecvt) return between(1, u < 60 ? 20 : 40);
-    // Places chosen around the value's magnitude, so the text stays short.
-    const int e = ld80::decimal_exponent(v);
-    return -e + between(-3, u < 60 ? 22 : 40);
-  }
-  if (u < 90) return f == Fn::Ecvt ? between(1, 40) : between(-40, 40);
-  return extremes[below(sizeof extremes / sizeof extremes[0])];
+  static constexpr int kExtremes[] = {0,       -1,      -30,         100,      1000,
+                                      4949,    4950,    5000,        4951,     INT_MIN,
+                                      INT_MAX, 1 - INT_MAX, -INT_MAX, 2 - INT_MAX, INT_MAX - 1};
+  return Random::ndigit(f, [&] { return ld80::decimal_exponent(v); }, kExtremes);
 }
 
 size_t Gen::len(Fn f, Bits v, int nd, int m) {
-  const uint64_t full = ld80::full_length(f, v, nd, m);
-  const uint64_t u = below(100);
-  if (full + 1 <= kMaxLen) {
-    if (u < 55) return static_cast<size_t>(full + 1 + below(8));
-    if (u < 70) return static_cast<size_t>(full + 1);  // exact fit
-    if (u < 82) return static_cast<size_t>(full);      // one short
-    if (u < 94) return static_cast<size_t>(below(6));
-    if (u < 97) return static_cast<size_t>(1 + below(64));
-    return 4950;
-  }
-  if (u < 40) return static_cast<size_t>(below(6));
-  if (u < 70) return static_cast<size_t>(1 + below(64));
-  if (u < 90) return 4950;
-  return static_cast<size_t>(1 + below(kMaxLen));
+  return Random::len(ld80::full_length(f, v, nd, m), kBufferSize);
 }
 
 Bits Gen::normal() {
@@ -199,15 +127,8 @@ Case Gen::at_cut(Bits v, int64_t places) {
   c.fn = fn();
   c.v = v;
   c.mode = mode();
-  if (c.fn == Fn::Fcvt) {
-    c.ndigit = static_cast<int>(places);
-  } else {
-    const int64_t n = ld80::decimal_exponent(v) + places;
-    c.ndigit = static_cast<int>(std::max<int64_t>(n, 1));
-  }
-  c.len = static_cast<size_t>(ld80::full_length(c.fn, c.v, c.ndigit, c.mode) + 1);
-  if (c.len > kMaxLen + 8000) c.len = kMaxLen;  // still a valid (cut) case
-  if (below(8) == 0) c.len = len(c.fn, c.v, c.ndigit, c.mode);
+  c.ndigit = ndigit_at(c.fn, c.fn == Fn::Fcvt ? 0 : ld80::decimal_exponent(v), places);
+  c.len = len_at_cut(ld80::full_length(c.fn, c.v, c.ndigit, c.mode), kBufferSize);
   return c;
 }
 
@@ -247,15 +168,7 @@ Case Gen::near_tie() {
   return at_cut(v, c);
 }
 
-Case Gen::with_value(Bits v) {
-  Case c;
-  c.fn = fn();
-  c.v = v;
-  c.mode = mode();
-  c.ndigit = ndigit(c.fn, v);
-  c.len = len(c.fn, v, c.ndigit, c.mode);
-  return c;
-}
+Case Gen::with_value(Bits v) { return case_for<Case>(*this, v); }
 
 Case Gen::random() {
   const uint64_t u = below(100);
@@ -275,13 +188,5 @@ Case Gen::random() {
   if (u < 90) return integer_tie();
   return near_tie();
 }
-
-uint64_t sweep_env(const char *name, uint64_t fallback) {
-  const char *s = std::getenv(name);
-  return s && *s ? std::strtoull(s, nullptr, 0) : fallback;
-}
-
-uint64_t sweep_cases(uint64_t fallback) { return sweep_env("QEFGCVT_SWEEP_CASES", fallback); }
-uint64_t sweep_seed() { return sweep_env("QEFGCVT_SWEEP_SEED", 20240611); }
 
 }  // namespace exact

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exact_harness.h"
+#include "sweep_report.h"
 
 namespace {
 
@@ -21,35 +22,19 @@ using ld80::Fn;
 
 constexpr int kModes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
 
-// Collects failures; reports the first few in full with what reproduces them.
+// Checks cases, collecting the failures.
 class Sweep {
  public:
-  explicit Sweep(uint64_t salt) : seed_(exact::sweep_seed()), gen_(seed_ ^ salt) {
-    std::printf("[   seed   ] QEFGCVT_SWEEP_SEED=%llu\n",
-                static_cast<unsigned long long>(seed_));
-  }
-  ~Sweep() {
-    std::printf("[  cases   ] %llu checked\n", static_cast<unsigned long long>(cases_));
-    EXPECT_EQ(failures_, 0u) << failures_ << " of " << cases_
-                             << " cases failed; QEFGCVT_SWEEP_SEED=" << seed_;
-  }
+  explicit Sweep(uint64_t salt)
+      : report_(exact::sweep_seed(), exact::sweep_env("QEFGCVT_SWEEP_SHOW", 12)),
+        gen_(report_.seed() ^ salt) {}
   Gen &gen() { return gen_; }
-  void check(const Case &c) {
-    ++cases_;
-    const std::string why = exact::check(c, scratch_);
-    if (why.empty()) return;
-    if (++failures_ <= shown_)
-      ADD_FAILURE() << "case #" << cases_ - 1 << " (QEFGCVT_SWEEP_SEED=" << seed_
-                    << "): " << why;
-  }
+  void check(const Case &c) { report_.add(exact::check(c, scratch_)); }
 
  private:
-  uint64_t seed_;
+  exact::SweepReport report_;
   Gen gen_;
   std::vector<unsigned char> scratch_;
-  uint64_t cases_ = 0;
-  uint64_t failures_ = 0;
-  uint64_t shown_ = exact::sweep_env("QEFGCVT_SWEEP_SHOW", 12);
 };
 
 // The oracle itself, against the platform's formatted output wherever that

@@ -1,15 +1,20 @@
 // Generates tests/data/near_boundary_cases.txt: long doubles whose value,
-// cut to n significant digits, lies as close as any 64-bit significand of
-// its binade gets to a rounding boundary of the last kept digit: a half
-// (what nearest rounding decides) or an integer (what the directed modes
-// and exactness decide), from below, from above, and exactly on it.
-// Exact big-integer arithmetic (GMP); the boundaries are the value's own,
+// cut to n significant digits, lies as close as any significand of its
+// binade gets to a rounding boundary of the last kept digit: a half (what
+// nearest rounding decides) or an integer (what the directed modes and
+// exactness decide), from below, from above, and exactly on it.  Exact
+// big-integer arithmetic (GMP); the boundaries are the value's own,
 // whatever the digit engine does, and the digit counts and binary exponents
-// are chosen to reach the edges of its paths.
+// are chosen to reach the edges of its paths.  For the x87 format (64-bit
+// significands) by default; with an argument, for binary128 (113 bits:
+// near_boundary_binary128.txt) or double-double (sums of 106 bits, hi and
+// lo: near_boundary_double_double.txt).
 //   g++ -std=c++20 -O2 tools/gen_near_boundary_cases.cpp -lgmpxx -lgmp
 //       -o gen_near_boundary_cases
 //   ./gen_near_boundary_cases > tests/data/near_boundary_cases.txt
-// (a test regenerates it and compares)
+//   ./gen_near_boundary_cases binary128 > tests/data/near_boundary_binary128.txt
+//   ./gen_near_boundary_cases double_double > tests/data/near_boundary_double_double.txt
+// (a test regenerates each and compares)
 //
 // The search.  For value v = m * 2^e cut to n digits, with d its decimal
 // exponent (10^(d-1) <= v < 10^d) and k = n - d, the scaled value
@@ -26,23 +31,51 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <string.h>
+
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
 namespace {
 
-// ---- the x87 extended format -----------------------------------------------
-constexpr int kExponentBias = 16383;
-constexpr int kMaxBiased = 0x7ffe;          // largest finite exponent
-constexpr int kSignificandBits = 64;        // explicit integer bit
-// e of m * 2^e for biased exponent E >= 1; subnormals use E = 1's scale.
-constexpr int scale_of(int biased) {
-  return biased - kExponentBias - (kSignificandBits - 1);
-}
-constexpr int kSubnormalScale = scale_of(1);  // -16445
+// ---- the formats ---------------------------------------------------------
+// A binade is the significands m in [2^(P-1), 2^P) times 2^scale_of(E) for
+// E from 1 to max_biased; below E = 1's binade, the subnormals m * 2^e_1
+// with m of the bit lengths listed.  For x87 and binary128 E is the biased
+// exponent; for double-double, m * 2^e is hi + lo (m of up to 106 bits
+// splits into two doubles for every e from -1074 on) and E = e + 1075.
+enum class FormatKind { x87_extended, binary128, double_double };
+struct Format {
+  FormatKind kind;
+  int significand_bits;  // P
+  int bias;              // scale_of(E) = E - bias - (P - 1)
+  int max_biased;        // the last binade wholly finite
+  std::vector<int> subnormal_bits;
+  // Strides through the binades (see the edges below), chosen per format
+  // for a list of reasonable size.
+  int band_stride, far_stride, wide_stride, top_of_decade_stride;
+};
+// Subnormals of x87: m * 2^-16445 with m of these bit lengths.
+const Format kX87 = {FormatKind::x87_extended, 64, 16383, 0x7ffe,
+                     {1, 2, 3, 4, 7, 8, 13, 24, 32, 33, 40, 53, 57, 62, 63},
+                     17, 263, 1021, 1};
+const Format kBinary128 = {FormatKind::binary128, 113, 16383, 0x7ffe,
+                           {1, 2, 3, 8, 24, 53, 63, 64, 65, 100, 111, 112},
+                           53, 1031, 2039, 3};
+// e = E - 1075 reaches 1024 - 106 = 918 at E = 1993.
+const Format kDoubleDouble = {FormatKind::double_double, 106, 1075 - 105, 1993,
+                              {1, 2, 3, 8, 24, 52, 53, 54, 64, 80, 104, 105},
+                              11, 61, 101, 1};
+const Format *format = &kX87;
+
+int significand_bits() { return format->significand_bits; }
+// e of m * 2^e for E >= 1; the subnormals take E = 1's scale.
+int scale_of(int biased) { return biased - format->bias - (significand_bits() - 1); }
+int max_biased() { return format->max_biased; }
 
 // ---- the engine's edges the cases aim at -----------------------------------
 // Digit counts the 64-bit fast path serves (by 96-, 128- and 192-bit powers)
@@ -59,10 +92,9 @@ constexpr int kDirectMinK = -48;
 constexpr int kDirectMaxK = 80;
 constexpr int kDirectMaxCount = 21;
 // Elsewhere, and for the counts between the edges, a stride of binary
-// exponents: primes, so that the exponents fall on every residue of the
-// power table's stride (27) and of the decimal period of 2^e over the run.
-constexpr int kBandStride = 17;
-constexpr int kFarStride = 263;
+// exponents (Format::band_stride and far_stride): primes, so that the
+// exponents fall on every residue of the power table's stride (27) and of
+// the decimal period of 2^e over the run.
 // Long results (the wide path, beyond 40 digits, for values far from one):
 // it reads nine digits per chunk, n = count / 9 + 1 chunks, from a fraction
 // of ceil((65 + 30 n) / 32) limbs (64 guard bits, 2 units of initial error,
@@ -75,19 +107,17 @@ constexpr int kFarStride = 263;
 constexpr int kWideCounts[] = {44,  45,  46,  53,  54,  55,  99,  107,
                                108, 116, 143, 144, 152, 153, 288, 296,
                                297, 1000, 2429, 2430};
-constexpr int kWideStride = 1021;
+// (Taken every Format::wide_stride binades.)
 // The 128-bit powers serve up to 21 digits, where their truncation weighs
 // most: up to 2^7.7 units of 2^-64 of the last digit for a scaled value
 // near 10^21 (2^8.8 by the bound).  The cases at that count in the top half
 // of every decade (values in [5 * 10^(d-1), 10^d)) reach every power at the
 // scale where that error shows; as the scaling is truncated, the result is
 // never above the value, so only values at or just above a boundary are
-// put at risk by a window too narrow.
+// put at risk by a window too narrow.  (Every Format::top_of_decade_stride
+// binades: with more binades than decades, binary128 still meets every
+// decade.)
 constexpr int kTopOfDecadeCount = 21;
-
-// Subnormals: m * 2^-16445 with m of these bit lengths.
-constexpr int kSubnormalBits[] = {1, 2, 3, 4, 7, 8, 13, 24, 32, 33,
-                                  40, 53, 57, 62, 63};
 
 // A case is kept when it is closer than this to its boundary, in units of
 // the last digit (exact hits always): farther is not near, as happens when
@@ -231,16 +261,16 @@ bool search_agrees_with_brute_force() {
 // ---- the cases -------------------------------------------------------------
 struct NearCase {
   int biased;
-  uint64_t m;
+  mpz_class m;
   int count;
   char boundary;  // 'h' half, 'i' integer
   char side;      // '<' below, '>' above, '=' on it
   int bits;       // floor(-log2(distance in units of the last digit))
-  auto key() const { return std::tuple(biased, m, count); }
+  auto key() const { return std::tuple(biased, m.get_str(16), count); }
 };
 
 std::vector<NearCase> cases;
-std::set<std::tuple<int, uint64_t, int>> seen;
+std::set<std::tuple<int, std::string, int>> seen;
 bool all_verified = true;
 
 // Whether m * 2^e cut to `count` digits (d its decimal exponent) lies
@@ -275,13 +305,12 @@ void add(int biased, const mpz_class &m, long e, long d, int count,
     if (bits < kNearBits) return;
   }
   if (!verify(m, e, d, count, boundary, side, distance, D)) {
-    fprintf(stderr, "case 0x%04x:%016llx %d %c%c fails its own check\n",
-            biased, static_cast<unsigned long long>(to_u64(m)), count,
-            boundary, side);
+    fprintf(stderr, "case %d:%s %d %c%c fails its own check\n", biased,
+            m.get_str(16).c_str(), count, boundary, side);
     all_verified = false;
     return;
   }
-  NearCase c{biased, to_u64(m), count, boundary, side, bits};
+  NearCase c{biased, m, count, boundary, side, bits};
   if (!seen.insert(c.key()).second) return;
   cases.push_back(c);
 }
@@ -320,16 +349,16 @@ void search(int biased, long e, const mpz_class &lo, const mpz_class &hi,
 }
 
 void search_binade(int biased, int count) {
-  search(biased, scale_of(biased), pow2(kSignificandBits - 1),
-         pow2(kSignificandBits), count);
+  search(biased, scale_of(biased), pow2(significand_bits() - 1),
+         pow2(significand_bits()), count);
 }
 
 // The decimal exponents of a binade's least and greatest values.
 struct Binade {
   long d_lo, d_hi;
   explicit Binade(int biased)
-      : d_lo(decimal_exponent(pow2(kSignificandBits - 1), scale_of(biased))),
-        d_hi(decimal_exponent(pow2(kSignificandBits) - 1, scale_of(biased))) {}
+      : d_lo(decimal_exponent(pow2(significand_bits() - 1), scale_of(biased))),
+        d_hi(decimal_exponent(pow2(significand_bits()) - 1, scale_of(biased))) {}
   // Whether `count` digits of some value here use a direct power.
   bool direct(int count) const {
     return count <= kDirectMaxCount && count - d_hi <= kDirectMaxK &&
@@ -348,30 +377,93 @@ bool is_edge(int count) {
   return false;
 }
 
+// The case's encoding as the test reads it: x87 and binary128 the sign and
+// biased exponent, then the significand (x87) or the fraction below the
+// implicit bit (binary128, 28 hex digits); double-double hi's bits and
+// lo's, lo of either sign.
+std::string encoding(const NearCase &c) {
+  char buf[80];
+  if (format->kind == FormatKind::x87_extended) {
+    snprintf(buf, sizeof buf, "0x%04x:%016llx", c.biased,
+             static_cast<unsigned long long>(to_u64(c.m)));
+    return buf;
+  }
+  if (format->kind == FormatKind::binary128) {
+    const mpz_class frac = c.biased == 0 ? c.m : c.m - pow2(significand_bits() - 1);
+    const mpz_class hi = frac >> 64;
+    snprintf(buf, sizeof buf, "0x%04x:%012llx%016llx", c.biased,
+             static_cast<unsigned long long>(to_u64(hi)),
+             static_cast<unsigned long long>(to_u64(frac - (hi << 64))));
+    return buf;
+  }
+  // m * 2^e, m < 2^106: hi is m rounded to 53 bits (ties to even), lo the
+  // rest, exactly a double as it has at most 53 bits.
+  const int e = scale_of(c.biased == 0 ? 1 : c.biased);
+  const long drop = std::max<long>(0, long(mpz_sizeinbase(c.m.get_mpz_t(), 2)) - 53);
+  mpz_class hi = c.m >> mp_bitcnt_t(drop);
+  const mpz_class rest = c.m - shifted(hi, drop);
+  const mpz_class half = drop > 0 ? pow2(drop - 1) : mpz_class(1);
+  if (drop > 0 && (rest > half || (rest == half && mpz_odd_p(hi.get_mpz_t())))) hi += 1;
+  hi = shifted(hi, drop);
+  if (long(mpz_sizeinbase(hi.get_mpz_t(), 2)) + e > 1024)  // rounded past the largest double
+    hi = shifted(pow2(53) - 1, 1024 - 53 - e);
+  const mpz_class lo = c.m - hi;
+  const auto double_bits = [&](const mpz_class &x) -> uint64_t {
+    if (x == 0) return 0;
+    mpz_class a = abs(x);
+    long scale = e;
+    while (mpz_sizeinbase(a.get_mpz_t(), 2) > 53 || scale < -1074) {
+      a >>= 1;  // trailing zeros only: x has at most 53 significant bits
+      ++scale;
+    }
+    while (mpz_sizeinbase(a.get_mpz_t(), 2) < 53 && scale > -1074) {
+      a <<= 1;
+      --scale;
+    }
+    const uint64_t sign = x < 0 ? uint64_t{1} << 63 : 0;
+    if (mpz_sizeinbase(a.get_mpz_t(), 2) < 53)  // subnormal
+      return sign | to_u64(a);
+    const uint64_t field = uint64_t(scale + 1075);
+    return sign | field << 52 | (to_u64(a) & ((uint64_t{1} << 52) - 1));
+  };
+  snprintf(buf, sizeof buf, "%016llx:%016llx",
+           static_cast<unsigned long long>(double_bits(hi)),
+           static_cast<unsigned long long>(double_bits(lo)));
+  return buf;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+  if (argc > 2 || (argc == 2 && strcmp(argv[1], "binary128") != 0 &&
+                   strcmp(argv[1], "double_double") != 0)) {
+    fprintf(stderr, "usage: gen_near_boundary_cases [binary128|double_double]\n");
+    return 2;
+  }
+  if (argc == 2) format = strcmp(argv[1], "binary128") == 0 ? &kBinary128 : &kDoubleDouble;
   if (!search_agrees_with_brute_force()) return 1;
-  const int extremes[] = {1, 2, kMaxBiased - 1, kMaxBiased};
-  for (int biased = 1; biased <= kMaxBiased; ++biased) {
+  const int top = max_biased();
+  const int extremes[] = {1, 2, top - 1, top};
+  for (int biased = 1; biased <= top; ++biased) {
     const Binade binade(biased);
     const bool band = binade.in_band();
     bool extreme = false;
     for (const int x : extremes) extreme = extreme || x == biased;
-    const bool far = biased % kFarStride == 0 || extreme;
+    const bool far = biased % format->far_stride == 0 || extreme;
     for (int count = 1; count <= kFastCounts; ++count) {
       const bool wanted =
           (band && ((binade.direct(count) && is_edge(count)) ||
-                    biased % kBandStride == 0)) ||
+                    biased % format->band_stride == 0)) ||
           far;
       if (wanted) search_binade(biased, count);
     }
-    if (biased % kWideStride == 0 || extreme)
+    if (biased % format->wide_stride == 0 || extreme)
       for (const int count : kWideCounts) search_binade(biased, count);
   }
-  for (int biased = 1; biased <= kMaxBiased; ++biased) {
+  for (int biased = 1; biased <= top; ++biased) {
+    if (biased % format->top_of_decade_stride != 0) continue;
     const long e = scale_of(biased);
-    const mpz_class lo = pow2(kSignificandBits - 1), hi = pow2(kSignificandBits);
+    const mpz_class lo = pow2(significand_bits() - 1), hi = pow2(significand_bits());
     const Binade binade(biased);
     for (long d = binade.d_lo; d <= binade.d_hi; ++d) {
       const mpz_class from = least_m_reaching(d, e + 1);  // 10^d / 2
@@ -380,18 +472,25 @@ int main() {
              kTopOfDecadeCount, true);
     }
   }
-  for (const int bits : kSubnormalBits)
+  for (const int bits : format->subnormal_bits)
     for (int count = 1; count <= kFastCounts; ++count)
-      search(0, kSubnormalScale, pow2(bits - 1), pow2(bits), count);
+      search(0, scale_of(1), pow2(bits - 1), pow2(bits), count);
   if (!all_verified) return 1;
 
-  printf("# Generated by tools/gen_near_boundary_cases.cpp; do not edit.\n");
-  printf("# sign+exponent:significand, digit count, boundary (h half, i integer)\n");
+  if (format->kind == FormatKind::x87_extended) {
+    printf("# Generated by tools/gen_near_boundary_cases.cpp; do not edit.\n");
+    printf("# sign+exponent:significand, digit count, boundary (h half, i integer)\n");
+  } else if (format->kind == FormatKind::binary128) {
+    printf("# Generated by tools/gen_near_boundary_cases.cpp binary128; do not edit.\n");
+    printf("# sign+exponent:fraction, digit count, boundary (h half, i integer)\n");
+  } else {
+    printf("# Generated by tools/gen_near_boundary_cases.cpp double_double; do not edit.\n");
+    printf("# hi:lo (the doubles' bits), digit count, boundary (h half, i integer)\n");
+  }
   printf("# and side (< below, > above, = on it), and for the near ones the\n");
   printf("# distance as b: under 2^-b of a unit of the last digit.\n");
   for (const NearCase &c : cases) {
-    printf("0x%04x:%016llx %d %c%c", c.biased,
-           static_cast<unsigned long long>(c.m), c.count, c.boundary, c.side);
+    printf("%s %d %c%c", encoding(c).c_str(), c.count, c.boundary, c.side);
     if (c.side != '=') printf(" %d", c.bits);
     printf("\n");
   }

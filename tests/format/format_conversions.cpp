@@ -9,6 +9,7 @@ namespace format_conversions {
 
 int format() { return QEFGCVT_FORMAT; }
 int value_bytes() { return qefgcvt_detail::kFormatBytes; }
+int max_leading_nines() { return qefgcvt_detail::kMaxLeadingNines; }
 
 int ecvt_r(const void *value, int ndigit, int *decpt, int *sign, char *buf,
            size_t len) {

@@ -13,6 +13,9 @@ namespace format_conversions {
 // size in bytes.
 int format();
 int value_bytes();
+// kMaxLeadingNines of src/ldbl_format.h: the most leading nines the engine
+// expects of any finite value, for the test that finds them.
+int max_leading_nines();
 
 int ecvt_r(const void *value, int ndigit, int *decpt, int *sign, char *buf,
            size_t len);

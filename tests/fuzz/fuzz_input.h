@@ -23,6 +23,9 @@
 #include <memory>
 #include <string>
 
+#include <algorithm>
+
+#include "conversion_check.h"
 #include "oracle/ld80_oracle.h"
 
 namespace fuzz {
@@ -105,6 +108,93 @@ struct Buffer {
 [[noreturn]] inline void fail(const char *what, const std::string &detail) {
   std::fprintf(stderr, "\n*** %s\n%s\n", what, detail.c_str());
   std::abort();
+}
+
+// How the reentrant targets choose len (byte 10's bits 5-7).
+enum LenRule : unsigned {
+  kExactFit,     // the full text and its NUL
+  kOneShort,     // cut by one
+  kAmple,        // a few bytes to spare
+  kTiny,         // 0 to 5 bytes
+  kStaticSize,   // what qecvt / qfcvt pass
+  kAny,          // anything up to exact::kMaxLen
+  kNullPointer,  // buf, decpt or sign null
+  kTargetsOwn,   // the target's own use (else an exact fit)
+};
+
+// len for a text of `full` bytes by `rule` and its parameter; the static
+// buffers have `static_size` bytes.
+inline size_t choose_len(uint64_t full, unsigned rule, unsigned param, size_t static_size) {
+  const auto capped = [](uint64_t n) {
+    return static_cast<size_t>(std::min<uint64_t>(n, exact::kMaxLen));
+  };
+  switch (rule) {
+    case kOneShort: return capped(full);
+    case kAmple: return capped(full + 1 + param % 8);
+    case kTiny: return param % 6;
+    case kStaticSize: return static_size;
+    case kAny: return param % (exact::kMaxLen + 1);
+    case kNullPointer: return 1 + param % 64;
+    default: return capped(full + 1);
+  }
+}
+
+// What call(decpt, sign, buf) did in a Buffer of exactly len bytes under
+// the case's environment.
+template <class Call>
+exact::Observed observe(size_t len, const Environment &env, Call call) {
+  Buffer buf(len);
+  exact::Observed o;
+  o.decpt = exact::kIntSentinel;
+  o.sign = exact::kIntSentinel;
+  env.enter();
+  o.ret = call(&o.decpt, &o.sign, buf.data());
+  env.leave();
+  const unsigned char *begin = buf.bytes.get(), *end = begin + buf.len;
+  const unsigned char *nul = std::find(begin, end, 0);
+  o.nul = nul != end;
+  if (o.nul) o.text.assign(buf.data(), static_cast<size_t>(nul - begin));
+  const bool kept =
+      std::all_of(o.nul ? nul + 1 : begin, end, [](unsigned char b) { return b == Buffer::kFill; });
+  o.tail_intact = o.nul && kept;
+  o.buffer_untouched = !o.nul && kept;
+  return o;
+}
+
+// call(decpt, sign, buf) with buf (which 0), decpt (1) or sign (2) null
+// must return -1 and write nothing.
+template <class Call>
+void check_null(size_t len, const Environment &env, unsigned which, Call call,
+                const std::string &what) {
+  Buffer buf(len);
+  int decpt = exact::kIntSentinel, sign = exact::kIntSentinel;
+  env.enter();
+  const int ret = call(which == 1 ? nullptr : &decpt, which == 2 ? nullptr : &sign,
+                       which == 0 ? nullptr : buf.data());
+  env.leave();
+  const bool untouched = std::all_of(buf.bytes.get(), buf.bytes.get() + buf.len,
+                                     [](unsigned char b) { return b == Buffer::kFill; });
+  static const char *const names[] = {"buf", "decpt", "sign"};
+  if (ret != -1 || !untouched || decpt != exact::kIntSentinel || sign != exact::kIntSentinel)
+    fail("a null pointer was not refused cleanly",
+         what + " with " + names[which] + " null: return " + std::to_string(ret));
+}
+
+// qgcvt's result in `buf`: `ret` is buf, the text `want` and its NUL, and
+// nothing written after them; `reference` names where `want` came from.
+inline void check_text(const Buffer &buf, const char *ret, const std::string &want,
+                       const char *reference, const std::string &what) {
+  const char *text = reinterpret_cast<const char *>(buf.bytes.get());
+  if (ret != text) fail("did not return buf", what);
+  const unsigned char *begin = buf.bytes.get(), *end = begin + buf.len;
+  const unsigned char *nul = std::find(begin, end, 0);
+  if (nul == end) fail("no NUL within the buffer", what);
+  const std::string got(text, static_cast<size_t>(nul - begin));
+  if (got != want)
+    fail((std::string("differs from ") + reference).c_str(),
+         what + ": \"" + got + "\", " + reference + " \"" + want + "\"");
+  if (!std::all_of(nul + 1, end, [](unsigned char b) { return b == Buffer::kFill; }))
+    fail("wrote past the NUL", what);
 }
 
 }  // namespace fuzz

@@ -2,11 +2,12 @@
 """Writes the seed corpus of the fuzz targets into tests/fuzz/corpus/TARGET/.
 
 The conversion targets read the layout described in fuzz_input.h: ten raw
-bytes of the value, a control byte, ndigit and a 16-bit parameter.  The
-seeds are the header's worked cases, every class of encoding, ties, cuts and
-extreme digit counts; the value parser's seeds are texts of each kind it
-reads or refuses.  Run it again after changing a layout: it rewrites the
-directories whole.
+bytes of the value, a control byte, ndigit and a 16-bit parameter; the
+format targets (format_fuzz.cpp) the same with 16 bytes of a binary128 or
+double-double value.  The seeds are the header's worked cases, every class
+of encoding, ties, cuts and extreme digit counts; the value parser's seeds
+are texts of each kind it reads or refuses.  Run it again after changing a
+layout: it rewrites the directories whole.
 """
 import os
 import shutil
@@ -28,6 +29,24 @@ LOCALE_C, LOCALE_COMMA, LOCALE_TWO_BYTES = 0, 1, 2
 FIT_TEXT, PER_THREAD = 4, 8  # qgcvt's buffer and locale choices, control bits 6 and 7
 
 
+def nearest_binary(x, sig_bits, min_scale):
+    """|x| > 0 rounded to q * 2^scale, q < 2^sig_bits, ties to even."""
+    e = x.numerator.bit_length() - x.denominator.bit_length()
+    while Fraction(2) ** e > x:
+        e -= 1
+    while Fraction(2) ** (e + 1) <= x:
+        e += 1
+    scale = max(e - (sig_bits - 1), min_scale)
+    q, r = divmod(x / Fraction(2) ** scale, 1)
+    q = int(q)
+    if r > Fraction(1, 2) or (r == Fraction(1, 2) and q & 1):
+        q += 1
+    if q >> sig_bits:
+        q >>= 1
+        scale += 1
+    return q, scale
+
+
 def nearest(x):
     """The encoding (se, mant) nearest to x, ties to even, as a compiler gives it."""
     x = Fraction(x)
@@ -35,19 +54,7 @@ def nearest(x):
     x = abs(x)
     if x == 0:
         return (0x8000 if neg else 0, 0)
-    e = x.numerator.bit_length() - x.denominator.bit_length()
-    while Fraction(2) ** e > x:
-        e -= 1
-    while Fraction(2) ** (e + 1) <= x:
-        e += 1
-    scale = max(e - (SIG_BITS - 1), MIN_SCALE)
-    q, r = divmod(x / Fraction(2) ** scale, 1)
-    q = int(q)
-    if r > Fraction(1, 2) or (r == Fraction(1, 2) and q & 1):
-        q += 1
-    if q >> SIG_BITS:
-        q >>= 1
-        scale += 1
+    q, scale = nearest_binary(x, SIG_BITS, MIN_SCALE)
     exp = scale + (SIG_BITS - 1) + BIAS if q & INT_BIT else 0
     return ((0x8000 if neg else 0) | exp, q)
 
@@ -253,6 +260,174 @@ def qcvt_value_seeds():
     return texts
 
 
+# ---- binary128 and double-double (format_fuzz.cpp) ------------------------
+Q_BIAS, Q_SIG_BITS, Q_MIN_SCALE = 16383, 113, -16494
+LEN_GENERAL = 7  # qgcvt instead of qecvt_r / qfcvt_r
+
+
+def quad(x):
+    """The binary128 bits nearest to x, ties to even."""
+    x = Fraction(x)
+    neg = x < 0
+    x = abs(x)
+    if x == 0:
+        return (1 << 127) if neg else 0
+    q, scale = nearest_binary(x, Q_SIG_BITS, Q_MIN_SCALE)
+    field = scale - Q_MIN_SCALE + 1 if q >> (Q_SIG_BITS - 1) else 0
+    frac = q & ((1 << (Q_SIG_BITS - 1)) - 1)
+    return (1 << 127 if neg else 0) | field << 112 | frac
+
+
+def quad_raw(field, frac, neg=False):
+    return (1 << 127 if neg else 0) | field << 112 | frac
+
+
+def double_bits(x):
+    return struct.unpack("<Q", struct.pack("<d", x))[0]
+
+
+def dd(hi, lo):
+    """A double-double's 16 bytes from its halves, floats or raw bits."""
+    hi = hi if isinstance(hi, int) else double_bits(hi)
+    lo = lo if isinstance(lo, int) else double_bits(lo)
+    return struct.pack("<QQ", hi, lo)
+
+
+def quad_bytes(bits):
+    return struct.pack("<QQ", bits & (2**64 - 1), bits >> 64)
+
+
+def format_case(value, fcvt=False, ndigit=6, len_rule=LEN_EXACT, mode=NEAREST,
+                pc=PC_EXTENDED, param=0):
+    control = mode | pc << 2 | (1 if fcvt else 0) << 4 | len_rule << 5
+    return value + struct.pack("<B", control) + struct.pack("<i", ndigit) + struct.pack("<H", param)
+
+
+def format_seeds(values, worked):
+    """Every value in a few calls, and the worked cases."""
+    e, f = False, True
+    seeds = {}
+    for name, value in values.items():
+        seeds["ecvt-%s-21" % name] = format_case(value, e, 21)
+        seeds["fcvt-%s-6-downward" % name] = format_case(value, f, 6, mode=DOWNWARD)
+        seeds["qgcvt-%s-17" % name] = format_case(value, ndigit=17, len_rule=LEN_GENERAL)
+    for name, (value, fcvt, ndigit, rule, mode, param) in worked.items():
+        seeds[name] = format_case(values[value], fcvt, ndigit, rule, mode, param=param)
+    return seeds
+
+
+def binary128_seeds():
+    ones = (1 << 112) - 1
+    values = {
+        "0.1": quad_bytes(quad(Fraction(1, 10))),
+        "third": quad_bytes(quad(Fraction(1, 3))),
+        "minus-1.5": quad_bytes(quad(Fraction(-3, 2))),
+        "2.5": quad_bytes(quad(Fraction(5, 2))),
+        "0.125": quad_bytes(quad(Fraction(1, 8))),
+        "1e4932": quad_bytes(quad(10**4932)),
+        "zero": quad_bytes(0),
+        "minus-zero": quad_bytes(1 << 127),
+        "smallest-subnormal": quad_bytes(1),
+        "largest-subnormal": quad_bytes(ones),
+        "smallest-normal": quad_bytes(quad_raw(1, 0)),
+        "longest-expansion": quad_bytes(quad_raw(1, ones)),
+        "largest": quad_bytes(quad_raw(0x7FFE, ones)),
+        "below-one": quad_bytes(quad_raw(0x3FFE, ones, neg=True)),
+        "inf": quad_bytes(quad_raw(0x7FFF, 0)),
+        "minus-inf": quad_bytes(quad_raw(0x7FFF, 0, neg=True)),
+        "quiet-nan": quad_bytes(quad_raw(0x7FFF, 1 << 111)),
+        "signalling-nan": quad_bytes(quad_raw(0x7FFF, 1, neg=True)),
+        # 0.99...9901 * 10^3951: 39 nines, the most of any value.
+        "most-nines": quad_bytes(0x7343ea6e08d7bf1a00efa81db6e05df4),
+    }
+    e, f = False, True
+    worked = {
+        "ecvt-0.1-40": ("0.1", e, 40, LEN_EXACT, NEAREST, 0),
+        "fcvt-third-36-upward": ("third", f, 36, LEN_EXACT, UPWARD, 0),
+        "fcvt-2.5-0-tie-to-even": ("2.5", f, 0, LEN_EXACT, NEAREST, 0),
+        "ecvt-0.125-2-tie": ("0.125", e, 2, LEN_EXACT, NEAREST, 0),
+        "fcvt-minus-1.5-0-upward": ("minus-1.5", f, 0, LEN_EXACT, UPWARD, 0),
+        "ecvt-third-36-one-short": ("third", e, 36, LEN_ONE_SHORT, NEAREST, 0),
+        "fcvt-largest-31-static-size": ("largest", f, 31, LEN_STATIC, NEAREST, 0),
+        "fcvt-largest-32-static-size": ("largest", f, 32, LEN_STATIC, DOWNWARD, 0),
+        "ecvt-third-5000-static-size": ("third", e, 5000, LEN_STATIC, NEAREST, 0),
+        "ecvt-1e4932-any-len": ("1e4932", e, 9000, LEN_ANY, NEAREST, 7000),
+        "fcvt-smallest-subnormal-16500": ("smallest-subnormal", f, 16500, LEN_EXACT, NEAREST, 0),
+        "ecvt-longest-expansion-11563": ("longest-expansion", e, 11563, LEN_ANY, UPWARD, 11564),
+        "fcvt-most-nines-len-1-upward": ("most-nines", f, -3912, LEN_TINY, UPWARD, 1),
+        "fcvt-most-nines-len-1-nearest": ("most-nines", f, -3912, LEN_TINY, NEAREST, 1),
+        "ecvt-below-one-34-downward": ("below-one", e, 34, LEN_EXACT, DOWNWARD, 0),
+        "ecvt-inf-len-3": ("inf", e, 3, LEN_TINY, NEAREST, 3),
+        "fcvt-nan-len-4": ("quiet-nan", f, 3, LEN_TINY, NEAREST, 4),
+        "ecvt-null-buf": ("third", e, 3, LEN_NULL, NEAREST, 0),
+        "fcvt-null-decpt": ("third", f, 3, LEN_NULL, NEAREST, 1),
+        "ecvt-third-int-max": ("third", e, INT_MAX, LEN_ANY, NEAREST, 100),
+        "fcvt-largest-int-min": ("largest", f, INT_MIN, LEN_EXACT, NEAREST, 0),
+        "fcvt-third-1-minus-int-max": ("third", f, 1 - INT_MAX, LEN_EXACT, UPWARD, 0),
+        "qgcvt-0.1-40": ("0.1", e, 40, LEN_GENERAL, NEAREST, 0),
+        "qgcvt-largest-4965": ("largest", e, 4965, LEN_GENERAL, NEAREST, 0),
+        "qgcvt-smallest-subnormal-12000": ("smallest-subnormal", e, 12000, LEN_GENERAL, NEAREST, 1),
+        "qgcvt-third-int-max": ("third", e, INT_MAX, LEN_GENERAL, UPWARD, 0),
+        "qgcvt-third-int-min": ("third", e, INT_MIN, LEN_GENERAL, NEAREST, 0),
+    }
+    return format_seeds(values, worked)
+
+
+def double_double_seeds():
+    dmax = double_bits(1.7976931348623157e308)
+    tiny, neg = 1, 1 << 63
+    values = {
+        "one-plus-2^-107": dd(1.0, 2.0**-107),
+        "one-minus-2^-110": dd(1.0, -2.0**-110),
+        "third": dd(1 / 3, 1.850371707708594e-17),
+        "most-nines": dd(1e22, neg | tiny),  # 10^22 - 2^-1074: 345 nines
+        "largest-sum": dd(dmax, dmax),  # over 2^1024
+        "largest-canonical": dd(dmax, 2.0**970 - 2.0**917),
+        "lo-above-hi": dd(neg | tiny, 1.0),
+        "zero-sum": dd(0.5, -0.5),
+        "minus-zero-sum": dd(-0.5, 0.5),
+        "zero-hi": dd(-0.0, 1.0),
+        "inf-hi-nan-lo": dd(double_bits(float("inf")), double_bits(float("nan"))),
+        "nan-lo": dd(-1.0, double_bits(float("nan"))),
+        "inf-lo": dd(1.0, double_bits(float("inf"))),
+        "nan-hi": dd(double_bits(float("nan")) | 0x1234, 0),
+        "smallest": dd(tiny, 0),
+        "smallest-twice": dd(tiny, tiny),
+        "gap-60": dd(1.0, 2.0**-60),
+        "gap-200": dd(-1.0, 2.0**-200),
+        "gap-1074": dd(1.0, neg | tiny),
+        "gap-2000": dd(2.0**1000, 2.0**-1000),
+        "overlap": dd(1.0, 1.5),
+        "2.5": dd(2.5, 0.0),
+        "tie-of-hi": dd(1.0, 2.0**-53),
+    }
+    e, f = False, True
+    worked = {
+        "ecvt-one-plus-2^-107-45": ("one-plus-2^-107", e, 45, LEN_EXACT, NEAREST, 0),
+        "ecvt-one-minus-2^-110-34": ("one-minus-2^-110", e, 34, LEN_EXACT, TOWARD_ZERO, 0),
+        "fcvt-most-nines-323-len-1-upward": ("most-nines", f, 323, LEN_TINY, UPWARD, 1),
+        "fcvt-most-nines-324-len-1-upward": ("most-nines", f, 324, LEN_TINY, UPWARD, 1),
+        "ecvt-most-nines-346": ("most-nines", e, 346, LEN_EXACT, NEAREST, 0),
+        "ecvt-largest-sum-17-upward": ("largest-sum", e, 17, LEN_EXACT, UPWARD, 0),
+        "fcvt-largest-sum-29-static-size": ("largest-sum", f, 29, LEN_STATIC, NEAREST, 0),
+        "fcvt-largest-canonical-30-static-size": ("largest-canonical", f, 30, LEN_STATIC, UPWARD, 0),
+        "ecvt-lo-above-hi-5-downward": ("lo-above-hi", e, 5, LEN_EXACT, DOWNWARD, 0),
+        "fcvt-gap-1074-1074": ("gap-1074", f, 1074, LEN_EXACT, NEAREST, 0),
+        "ecvt-gap-2000-1383": ("gap-2000", e, 1383, LEN_ANY, UPWARD, 1384),
+        "fcvt-2.5-0-tie-to-even": ("2.5", f, 0, LEN_EXACT, NEAREST, 0),
+        "ecvt-tie-of-hi-17": ("tie-of-hi", e, 17, LEN_EXACT, NEAREST, 0),
+        "ecvt-third-400-static-size": ("third", e, 400, LEN_STATIC, NEAREST, 0),
+        "ecvt-nan-lo-len-3": ("nan-lo", e, 3, LEN_TINY, NEAREST, 3),
+        "fcvt-null-sign": ("third", f, 3, LEN_NULL, NEAREST, 2),
+        "ecvt-third-int-max": ("third", e, INT_MAX, LEN_ANY, NEAREST, 100),
+        "qgcvt-one-plus-2^-107-45": ("one-plus-2^-107", e, 45, LEN_GENERAL, NEAREST, 0),
+        "qgcvt-largest-sum-6": ("largest-sum", e, 6, LEN_GENERAL, NEAREST, 0),
+        "qgcvt-gap-2000-int-max": ("gap-2000", e, INT_MAX, LEN_GENERAL, DOWNWARD, 0),
+        "qgcvt-minus-zero-sum-6": ("minus-zero-sum", e, 6, LEN_GENERAL, NEAREST, 0),
+    }
+    return format_seeds(values, worked)
+
+
 def write(target, seeds):
     path = os.path.join(CORPUS, target)
     shutil.rmtree(path, ignore_errors=True)
@@ -267,6 +442,8 @@ def main():
     write("static_pair", static_pair_seeds())
     write("qgcvt", qgcvt_seeds())
     write("qcvt_value", qcvt_value_seeds())
+    write("format_binary128", binary128_seeds())
+    write("format_double_double", double_double_seeds())
 
 
 if __name__ == "__main__":

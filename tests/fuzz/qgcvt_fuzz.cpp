@@ -103,14 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                            ") under " + ld80::mode_name(env.mode()) + " in " +
                            kLocales[locale] + (per_thread ? " (thread)" : "") +
                            (fit_text ? ", buffer of the text's size" : "");
-  if (ret != buf.data()) fuzz::fail("did not return buf", what);
-  const unsigned char *begin = buf.bytes.get(), *end = begin + buf.len;
-  const unsigned char *nul = std::find(begin, end, 0);
-  if (nul == end) fuzz::fail("no NUL within the buffer", what);
-  const std::string got(buf.data(), static_cast<size_t>(nul - begin));
-  if (got != want)
-    fuzz::fail("differs from snprintf", what + ": \"" + got + "\", snprintf \"" + want + "\"");
-  if (!std::all_of(nul + 1, end, [](unsigned char b) { return b == fuzz::Buffer::kFill; }))
-    fuzz::fail("wrote past the NUL", what);
+  fuzz::check_text(buf, ret, want, "snprintf", what);
   return 0;
 }

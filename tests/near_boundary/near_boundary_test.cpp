@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "exact_harness.h"
+#include "near_boundary_check.h"
 
 #ifndef QEFGCVT_NEAR_BOUNDARY_STRIDE
 #define QEFGCVT_NEAR_BOUNDARY_STRIDE 1  // every case
@@ -51,46 +52,29 @@ std::vector<NearCase> load_cases() {
   return cases;
 }
 
-// Checks `fn` at the case's rounding place in every mode and sign; returns
-// the number of failures, reporting the first few.
-uint64_t check_all(Fn fn, uint64_t *checked) {
+// `fn` at the case's rounding place: qecvt_r at its count of significant
+// digits, qfcvt_r at as many places after the point.
+std::string check(Fn fn, const NearCase &nc, bool negative, int mode,
+                  std::vector<unsigned char> &scratch) {
+  Case c;
+  c.fn = fn;
+  c.v = ld80::make(negative, ld80::exponent(nc.v), nc.v.mant);
+  c.ndigit = fn == Fn::Ecvt ? nc.count : nc.count - ld80::decimal_exponent(c.v);
+  c.mode = mode;
+  c.len = static_cast<size_t>(ld80::full_length(c.fn, c.v, c.ndigit, c.mode) + 1);
+  return exact::check(c, scratch);
+}
+
+void check_all(Fn fn) {
   static const std::vector<NearCase> cases = load_cases();
-  EXPECT_GT(cases.size(), 0u) << "no cases read from " << QEFGCVT_NEAR_BOUNDARY_CASES;
-  constexpr int kModes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
-  constexpr uint64_t kShown = 12;
   std::vector<unsigned char> scratch;
-  uint64_t failures = 0;
-  for (const NearCase &nc : cases) {
-    for (const bool negative : {false, true}) {
-      Case c;
-      c.fn = fn;
-      c.v = ld80::make(negative, ld80::exponent(nc.v), nc.v.mant);
-      // The same place for both: count significant digits, or as many
-      // places after the point.
-      c.ndigit = fn == Fn::Ecvt ? nc.count : nc.count - ld80::decimal_exponent(c.v);
-      for (const int mode : kModes) {
-        c.mode = mode;
-        c.len = static_cast<size_t>(ld80::full_length(c.fn, c.v, c.ndigit, c.mode) + 1);
-        ++*checked;
-        const std::string why = exact::check(c, scratch);
-        if (why.empty()) continue;
-        if (++failures <= kShown) ADD_FAILURE() << "[" << nc.line << "] " << why;
-      }
-    }
-  }
-  return failures;
+  near_boundary::check_every_case(cases, [&](const NearCase &nc, bool negative, int mode) {
+    return check(fn, nc, negative, mode, scratch);
+  });
 }
 
-TEST(NearBoundary, EcvtAtEveryCount) {
-  uint64_t checked = 0;
-  const uint64_t failures = check_all(Fn::Ecvt, &checked);
-  EXPECT_EQ(failures, 0u) << failures << " of " << checked << " calls wrong";
-}
+TEST(NearBoundary, EcvtAtEveryCount) { check_all(Fn::Ecvt); }
 
-TEST(NearBoundary, FcvtAtTheSamePlaces) {
-  uint64_t checked = 0;
-  const uint64_t failures = check_all(Fn::Fcvt, &checked);
-  EXPECT_EQ(failures, 0u) << failures << " of " << checked << " calls wrong";
-}
+TEST(NearBoundary, FcvtAtTheSamePlaces) { check_all(Fn::Fcvt); }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Exact reference results for qecvt_r / qfcvt_r, computed from the raw bits
-// of an 80-bit x87 value with MPFR and GMP integers, plus a second reference
-// from the platform's formatted output.  Not thread-safe: call it from one
-// thread only.
+// of an 80-bit x87 value (decoded here, rounded by exact_value.h), plus a
+// second reference from the platform's formatted output.  Not thread-safe:
+// call it from one thread only.
 #ifndef QEFGCVT_TESTS_LD80_ORACLE_H
 #define QEFGCVT_TESTS_LD80_ORACLE_H
 
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "exact_value.h"
 
 namespace ld80 {
 
@@ -30,7 +32,11 @@ inline Bits make(bool neg, unsigned exp, uint64_t mant) {
 inline unsigned exponent(Bits b) { return b.se & kExpMask; }
 inline bool negative(Bits b) { return (b.se & kSignBit) != 0; }
 
-enum class Class { Zero, Finite, Inf, NaN };
+using oracle::Class;
+using oracle::Fn;
+using oracle::mode_name;
+using oracle::name;
+using oracle::Result;
 
 // Unnormals, pseudo-infinities and pseudo-NaNs are NaN; pseudo-denormals are
 // finite with the value significand * 2^-16445.
@@ -62,21 +68,11 @@ Bits nearest_decimal(uint64_t d, int j, bool neg = false);
 // values and the longest exact expansion.
 std::vector<Bits> encoding_classes();
 
+// The exact value of an encoding, as the x87 takes it.
+oracle::Value value(Bits b);
+
 // floor(log10 |value|) + 1 for a finite nonzero value, 1 for zero.
 int decimal_exponent(Bits b);
-
-enum class Fn { Ecvt, Fcvt };
-const char *name(Fn fn);
-
-struct Result {
-  std::string text;
-  int decpt = 0;
-  int sign = 0;
-  int ret = 0;
-  // false: the call must leave buf, *decpt and *sign untouched.
-  bool written = true;
-  bool operator==(const Result &) const = default;
-};
 
 // What qecvt_r / qfcvt_r(value, ndigit, &decpt, &sign, buf, len) must give
 // with buf, decpt and sign non-null, when called under the rounding mode
@@ -95,7 +91,6 @@ bool printf_reference(Fn fn, Bits b, int ndigit, int mode, std::string &text,
                       int &decpt);
 
 std::string describe(Bits b);
-const char *mode_name(int mode);
 
 }  // namespace ld80
 

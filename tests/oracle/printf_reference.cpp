@@ -3,7 +3,6 @@
 #include <fenv.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "ld80_oracle.h"
@@ -25,30 +24,7 @@ bool printf_reference(Fn fn, Bits b, int ndigit, int mode, std::string &text,
   fesetround(saved);
   if (n < 0 || static_cast<size_t>(n) >= s.size()) return false;
   s.resize(static_cast<size_t>(n));
-
-  size_t i = s[0] == '-' ? 1 : 0;
-  if (s.compare(i, 3, "inf") == 0 || s.compare(i, 3, "nan") == 0) {
-    text = s.substr(i, 3);
-    decpt = 0;
-    return true;
-  }
-  std::string digits;
-  for (; i < s.size() && s[i] != 'e'; ++i)
-    if (s[i] != '.') digits += s[i];
-  if (fn == Fn::Ecvt) {
-    text = digits;
-    decpt = std::atoi(s.c_str() + i + 1) + 1;
-    return true;
-  }
-  const size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) {
-    text.assign(static_cast<size_t>(ndigit) + 1, '0');
-    decpt = 1;
-  } else {
-    text = digits.substr(first);
-    decpt = static_cast<int>(text.size()) - ndigit;
-  }
-  return true;
+  return oracle::digits_from_printf(fn, s, ndigit, text, decpt);
 }
 
 }  // namespace ld80

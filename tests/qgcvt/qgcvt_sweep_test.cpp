@@ -20,6 +20,8 @@
 
 #include "exact_harness.h"
 #include "qefgcvt.h"
+#include "sweep_report.h"
+#include "test_locales.h"
 
 namespace {
 
@@ -43,61 +45,7 @@ constexpr size_t kGuard = 16;
 
 constexpr int kModes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
 
-const char *const kLocaleNames[] = {"C", "de_DE.UTF-8", "ps_AF.UTF-8"};
-constexpr int kLocales = 3;
-
-// The three LC_NUMERIC locales, made once; missing ones are skipped unless
-// QEFGCVT_REQUIRE_LOCALES is set.
-struct Locales {
-  locale_t loc[kLocales] = {};
-  int available = 0;
-  std::string missing;
-  Locales() {
-    for (const char *name : kLocaleNames) {
-      locale_t l = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
-      if (l == static_cast<locale_t>(0)) {
-        missing += std::string(" ") + name;
-        continue;
-      }
-      loc[available++] = l;
-    }
-  }
-};
-const Locales &locales() {
-  static const Locales l;
-  return l;
-}
-
-const char *point_of(locale_t l) {
-  const locale_t old = uselocale(l);
-  static thread_local char text[16];
-  std::snprintf(text, sizeof text, "%.1f", 0.5);
-  uselocale(old);
-  text[std::strlen(text) - 1] = '\0';  // "0" point "5"
-  return text + 1;
-}
-
-// The "%g" text the exact oracle's digits give, for pseudo-denormals.
-std::string oracle_text(Bits v, int ndigit, int mode, const char *point) {
-  const int p = ndigit < 0 ? 6 : ndigit == 0 ? 1 : ndigit;
-  const ld80::Result r =
-      ld80::expected(Fn::Ecvt, v, p, static_cast<size_t>(p) + 1, mode);
-  std::string digits = r.text;
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int x = r.decpt - 1;
-  std::string text = r.sign ? "-" : "";
-  if (x < -4 || x >= p) {
-    text += digits.substr(0, 1);
-    if (digits.size() > 1) text += point + digits.substr(1);
-    char exponent[16];
-    std::snprintf(exponent, sizeof exponent, "e%c%02d", x < 0 ? '-' : '+', x < 0 ? -x : x);
-    return text + exponent;
-  }
-  if (x < 0) return text + "0" + point + std::string(static_cast<size_t>(-1 - x), '0') + digits;
-  const size_t integer = static_cast<size_t>(x) + 1;
-  if (digits.size() <= integer) return text + digits + std::string(integer - digits.size(), '0');
-  return text + digits.substr(0, integer) + point + digits.substr(integer);
-}
+using test_locales::locales;
 
 std::string show(const std::string &s) {
   if (s.size() <= 90) return '"' + s + '"';
@@ -105,53 +53,31 @@ std::string show(const std::string &s) {
          std::to_string(s.size()) + " bytes)";
 }
 
-// Collects failures; reports the first few with what reproduces them.
+// Checks cases, collecting the failures.
 class Sweep {
  public:
   explicit Sweep(uint64_t salt)
-      : seed_(exact::sweep_seed()), gen_(seed_ ^ salt), want_(kMaxText), area_(kMaxText + 2 * kGuard) {
-    std::printf("[   seed   ] QEFGCVT_SWEEP_SEED=%llu\n", static_cast<unsigned long long>(seed_));
-    const Locales &l = locales();
-    if (l.available < kLocales) {
-      const char *required = std::getenv("QEFGCVT_REQUIRE_LOCALES");
-      if (required != nullptr && *required != '\0')
-        ADD_FAILURE() << "locales not installed:" << l.missing;
-      else
-        std::printf("[   note   ] locales not installed:%s\n", l.missing.c_str());
-    }
-  }
-  ~Sweep() {
-    std::printf("[  cases   ] %llu checked\n", static_cast<unsigned long long>(cases_));
-    EXPECT_EQ(failures_, 0u) << failures_ << " of " << cases_
-                             << " cases failed; QEFGCVT_SWEEP_SEED=" << seed_;
+      : report_(exact::sweep_seed(), kShown), gen_(report_.seed() ^ salt), want_(kMaxText),
+        area_(kMaxText + 2 * kGuard) {
+    test_locales::require_locales();
   }
   Gen &gen() { return gen_; }
 
-  // %g precisions: mostly a handful of digits, every one up to 45, the
-  // defaults, and sometimes a long one.
-  int precision() {
-    static const int large[] = {100, 1000, 4949, 12000};
-    const uint64_t u = gen_.below(1000);
-    if (u < 700) return gen_.between(1, 21);
-    if (u < 880) return gen_.between(22, 45);
-    if (u < 960) return static_cast<int>(gen_.below(3)) - 1;  // -1, 0, 1
-    if (u < 992) return large[0];
-    if (u < 997) return large[1];
-    return large[2 + gen_.below(2)];
-  }
+  // %g precisions; the longest 4949 and 12000, past every value's 11514
+  // digits.
+  int precision() { return gen_.precision(4949, 12000); }
 
   void check(Bits v, int ndigit, int mode) {
-    const Locales &l = locales();
+    const test_locales::Locales &l = locales();
     check(v, ndigit, mode, l.loc[gen_.below(static_cast<uint64_t>(l.available))]);
   }
 
   void check(Bits v, int ndigit, int mode, locale_t loc) {
-    ++cases_;
     const long double x = ld80::to_long_double(v);
     const locale_t old = uselocale(loc);
     std::string want;
     if (ld80::is_pseudo_denormal(v)) {
-      want = oracle_text(v, ndigit, mode, point_of(loc));
+      want = oracle::general_text(ld80::value(v), ndigit, mode, test_locales::point_of(loc));
     } else {
       fesetround(mode);
       const int n = std::snprintf(want_.data(), want_.size(), "%.*Lg", ndigit, x);
@@ -178,11 +104,10 @@ class Sweep {
         !std::all_of(area_.begin() + static_cast<ptrdiff_t>(kGuard + room),
                      area_.begin() + static_cast<ptrdiff_t>(2 * kGuard + room), canary))
       why += " wrote outside the text;";
-    if (why.empty()) return;
-    if (++failures_ <= kShown)
-      ADD_FAILURE() << "case #" << cases_ - 1 << " (QEFGCVT_SWEEP_SEED=" << seed_ << "): qgcvt("
-                    << ld80::describe(v) << ", " << ndigit << ") under " << ld80::mode_name(mode)
-                    << " in " << kLocaleNames[locale_index(loc)] << ":" << why;
+    if (!why.empty())
+      why = "qgcvt(" + ld80::describe(v) + ", " + std::to_string(ndigit) + ") under " +
+            ld80::mode_name(mode) + " in " + test_locales::name_of(loc) + ":" + why;
+    report_.add(why);
   }
 
   // A Case of the exact generators as a %g case: the same value, mode and
@@ -197,18 +122,11 @@ class Sweep {
   }
 
  private:
-  static int locale_index(locale_t loc) {
-    for (int i = 0; i < locales().available; ++i)
-      if (locales().loc[i] == loc) return i;
-    return 0;
-  }
   static constexpr uint64_t kShown = 12;
-  uint64_t seed_;
+  exact::SweepReport report_;
   Gen gen_;
   std::vector<char> want_;
   std::vector<unsigned char> area_;
-  uint64_t cases_ = 0;
-  uint64_t failures_ = 0;
 };
 
 TEST(QgcvtSweep, EveryBinaryExponent) {
