@@ -101,7 +101,9 @@ using Significand = WideWord;
 inline constexpr int kFormatBytes = 16;
 inline constexpr int kPrecisionBits = 106;  // as LDBL_MANT_DIG says
 inline constexpr int32_t kMinE2 = -1074;    // lo's subnormal unit
-inline constexpr int kMaxValueBits = 1024;
+// Below 2^1025: a non-canonical pair's sum reaches 2^1025 - 2^972 (the
+// largest double twice), still 309 integer digits.
+inline constexpr int kMaxValueBits = 1025;
 inline constexpr int kBufferSize = 339;  // 308 + 31
 // The most leading nines: 10^22 - 2^-1074, a power of ten exact in hi and
 // the smallest lo below it, has 345.
