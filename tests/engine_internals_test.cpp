@@ -150,10 +150,10 @@ TEST(ExactEngine, LimbsAgainstExactDigits) {
 
 // A large integer cut to `width` chunks: the chunks R handed out and the
 // chunks dropped below them bound m 2^e2 as convert_power argues,
-// R 10^(D dropped) <= v < (R + 10^(D uncertain)) 10^(D dropped), over
-// every binary exponent of the squaring's range, odd and even, with
-// widths from a few chunks to past the integer (nothing cut), and small
-// significands (the multiply by m with fewer chunks).
+// R 10^(D dropped) <= v < (R + 10^(r - certain)) 10^(D dropped) for R of r
+// digits, over every binary exponent of the squaring's range, odd and even,
+// with widths from a few chunks to past the integer (nothing cut), and
+// small significands (the multiply by m with fewer chunks).
 template <class L>
 void check_cut_integer_bound(uint64_t seed) {
   constexpr int D = L::kChunkDigits;
@@ -185,7 +185,11 @@ void check_cut_integer_bound(uint64_t seed) {
     mpz_ui_pow_ui(unit, 10, unsigned(D) * unsigned(src.dropped()));
     mpz_mul(lo, r, unit);
     ASSERT_LE(mpz_cmp(lo, v), 0) << "e2=" << e2 << " width=" << width;
-    mpz_ui_pow_ui(hi, 10, unsigned(D) * unsigned(src.uncertain()));
+    const int digits = int(mpz_sizeinbase(r, 10));  // exact or one more
+    mpz_ui_pow_ui(hi, 10, unsigned(digits - 1));
+    const int r_digits = mpz_cmp(r, hi) >= 0 ? digits : digits - 1;
+    ASSERT_LE(src.certain_digits(), r_digits) << "e2=" << e2;
+    mpz_ui_pow_ui(hi, 10, unsigned(r_digits - src.certain_digits()));
     mpz_add(hi, hi, r);
     mpz_mul(hi, hi, unit);
     ASSERT_GT(mpz_cmp(hi, v), 0) << "e2=" << e2 << " width=" << width;
