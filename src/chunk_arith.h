@@ -36,9 +36,10 @@ int chunk_length_of(typename L::W x) {
 // out[0 .. 2n) = x[0 .. n)^2, n >= 1; returns the length without a zero
 // top chunk.  Column by column: column k sums x_i x_j over i + j = k,
 // the products with i < j once, doubled, plus the carry from below, in
-// three words: a sum below (n + 1) * 10^2D fits (2n <= 2 * 137 chunks of
-// 10^9 or 2 * 66 of 10^19, below 2^(2w + 6)); dividing it by 10^D takes two
-// 2-by-1 divisions since its top word is below 10^D.  `out` must not
+// three words: a sum below (n + 1) * 10^2D fits (below 2^(2w + 6) for n
+// below 1180 chunks of 10^9 or 217 of 10^19; the squares take at most 273
+// or 130); dividing it by 10^D takes two 2-by-1 divisions since its top
+// word is below 10^D, or on 32-bit limbs one short one.  `out` must not
 // overlap x.  With low > 0 only the columns from `low` up are summed, as
 // if those below were zero: out[low .. 2n) then holds the columns' sum
 // with their own carries, short of x^2 by what the columns below hold,
@@ -85,11 +86,29 @@ int square_chunks(const typename L::W *x, int n, typename L::W *out,
     }
     a += carry;
     a2 += W(a < carry);
-    W r;
-    const W q1 = L::div_chunk(a2, W(a >> w), &r);
-    const W q0 = L::div_chunk(r, W(a), &r);
-    out[k] = r;
-    carry = (DW{q1} << w) | q0;
+    if constexpr (w == 32) {
+      // a / 10^9 in limbs a2 a1 a0, a < 2^70 (so a2 < 2^6): with 2^32 =
+      // 4 10^9 + c and 2^64 = q64 10^9 + c64, a is (4 a1 + q64 a2) 10^9 +
+      // (c a1 + c64 a2 + a0), the last below 2^61 (c < 2^28.2, c64 <
+      // 2^29.4): one short division, whose multiplies do not wait for one
+      // another, where the long ones chain two.
+      constexpr uint32_t c = uint32_t((uint64_t{1} << 32) - 4 * kChunkBase);
+      constexpr uint64_t q64 = UINT64_MAX / kChunkBase;  // 10^9 divides no 2^k
+      constexpr uint32_t c64 = uint32_t(0 - q64 * kChunkBase);
+      static_assert(c < (1u << 29) && c64 < (1u << 30));
+      const uint32_t a1 = uint32_t(a >> 32), a0 = uint32_t(a);
+      uint32_t r;
+      const uint32_t q = div_chunk_below_2_61(
+          uint64_t{a1} * c + uint64_t{a2} * c64 + a0, &r);
+      out[k] = r;
+      carry = (uint64_t{a1} << 2) + uint64_t{a2} * q64 + q;
+    } else {
+      W r;
+      const W q1 = L::div_chunk(a2, W(a >> w), &r);
+      const W q0 = L::div_chunk(r, W(a), &r);
+      out[k] = r;
+      carry = (DW{q1} << w) | q0;
+    }
   }
   // x^2 < 10^(2nD): what is left is the top chunk.
   out[2 * n - 1] = W(carry);

@@ -63,6 +63,26 @@ inline uint32_t div_chunk_below_2_60(uint64_t x, uint32_t *rem) {
   return q;
 }
 
+// x / 10^9 with the remainder in *rem, for x < 2^61: as
+// div_chunk_below_2_60() from y = floor(x / 2^29) < 2^32, with R as there
+// (y R < 2^64; R falls short of 2^61 / 10^9 by under 0.22).  y R / 2^32
+// falls short of x / 10^9 by under 2^29 / 10^9 + 0.22 < 0.76, so its floor
+// is the quotient or one less, which the remainder, then below 2 * 10^9,
+// shows.  A test checks the edges.
+inline uint32_t div_chunk_below_2_61(uint64_t x, uint32_t *rem) {
+  constexpr int kDrop = 29;
+  constexpr uint32_t kRecip = uint32_t((uint64_t{1} << 61) / kChunkBase);
+  const uint32_t y = uint32_t(x >> kDrop);
+  uint32_t q = uint32_t((uint64_t{y} * kRecip) >> 32);
+  uint32_t r = uint32_t(x) - q * kChunkBase;  // modulo 2^32: below 2^32
+  // One less about half the time at random: a mask, not a branch.
+  const uint32_t short_by_one = 0u - uint32_t(r >= kChunkBase);
+  q -= short_by_one;
+  r -= short_by_one & kChunkBase;
+  *rem = r;
+  return q;
+}
+
 // (hi * 2^64 + lo) / 10^18 with the remainder in *rest, for a dividend
 // below 2^70 (10^21 < 2^70 bounds the kernels' 21 digits): a quotient
 // below 2^12 from the top 32 bits, no long division.  y = floor(x / 2^38)

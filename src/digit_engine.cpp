@@ -35,18 +35,18 @@ using EngineWords = Limb32;
 #endif
 
 // Chunks a large integer is cut to (the squares of 2^e2 kept to their top
-// chunks: 117 of its up to 549 of nine digits for 1000 digits).  With
-// w = count / D + kCutExtraChunks, of the integer's chunks R (nR of them)
-// the lowest nR + 2 - w may be off (exact_round_digits_cut), and the
-// count + 1 digits to the rounding one reach at most count / D + 2 chunks
-// down from the top: kCutExtraChunks - 4 whole chunks lie between the
-// chunk split at the rounding digit and the uncertain ones.  Two of nine
-// digits or one of nineteen: 18 known digits or more decide the rounding,
-// and a random value is left undecided about 10^-18 of the time.
-inline constexpr int kCutKnownDigits = 18;
-inline constexpr int kCutExtraChunks =
-    4 + (kCutKnownDigits + EngineWords::kChunkDigits - 1) /
-            EngineWords::kChunkDigits;
+// chunks: 114 of its up to 549 of nine digits for 1000 digits).  Of the
+// digits of the chunks R handed out, the leading D (w - 1) - E are certain
+// for a width of w chunks (exact_round_digits_cut), E the digits of the
+// cuts' error bound: at most 7 (below 2 (w + 2) 2^10 with w <= 551 for
+// 4933 digits of nine-digit chunks; 6 for nineteen).  So a width of
+// ceil((count + 1 + kCutMarginDigits) / D) + 1 leaves at least
+// kCutKnownDigits certain digits below the rounding one: they decide it
+// unless they are all nines or zeros after a 4, 5 or 9, which a random
+// value is at most about 3 10^-10 of the time (then the whole engine runs).
+inline constexpr int kCutErrorDigits = 7;
+inline constexpr int kCutKnownDigits = 9;
+inline constexpr int kCutMarginDigits = kCutErrorDigits + kCutKnownDigits;
 
 // The exact engine on the ABI's words, for m * 2^e2 with m the `words`
 // 64-bit words at m.
@@ -57,8 +57,10 @@ RoundedDigits exact_round_digits(const uint64_t *m, int words, int32_t e2,
   // division is a library call on i386.
   if (e2 >= DigitSource<EngineWords>::kPowerMinE2 &&
       count <= uint64_t{kMaxIntDigits})
-    width = int(uint32_t(count) / uint32_t{EngineWords::kChunkDigits}) +
-            kCutExtraChunks;
+    width = int((uint32_t(count) + 1 + kCutMarginDigits +
+                 EngineWords::kChunkDigits - 1) /
+                uint32_t{EngineWords::kChunkDigits}) +
+            1;
   // A cut integer left undecided is done again whole (width 0).
   RoundedDigits res;
   for (;; width = 0)

@@ -60,7 +60,7 @@ class DigitSource {
     next_pending_ = kFusedStages;
     pending_nonzero_ = 0;
     dropped_ = 0;
-    uncertain_ = 0;
+    certain_digits_ = 0;
     while (m[words - 1] == 0) --words;
     if (e2 >= kPowerMinE2) {
       convert_power(m, words, e2, width);
@@ -111,17 +111,24 @@ class DigitSource {
     return -z - D;
   }
 
+  // The columns summed below the lowest that a cut square keeps: with two,
+  // those left out hold under n u of the square (convert_power), which
+  // costs a few certain digits where a third column would cost a column
+  // of products in every square.
+  static constexpr int kCutGuardColumns = 2;
+
   // Below this binary exponent the integer is converted by division, which
   // costs less on short numbers; above it by squaring (square_chunks), and
   // only then may it be cut.  Measured crossovers: about 2^1300 on 64-bit
   // words, 2^350 on 32-bit limbs.
   static constexpr int32_t kPowerMinE2 = kBits == 64 ? 1280 : 320;
 
-  // Chunks cut off below the integer's (0: it is exact), and the low
-  // chunks the cuts' error may reach: m 2^e2 lies in [R, R + 10^(D u))
-  // times 10^(D dropped()), R the chunks handed out, u = uncertain().
+  // Chunks cut off below the integer's (0: it is exact), and the leading
+  // digits of the chunks R handed out that the cuts' error cannot reach:
+  // m 2^e2 lies in [R, R + 10^(r - certain_digits())) times
+  // 10^(D dropped()), r the digits of R.
   int32_t dropped() const { return dropped_; }
-  int uncertain() const { return uncertain_; }
+  int certain_digits() const { return certain_digits_; }
   // The integer chunk next() hands out next (-1 past the last).
   int next_int() const { return next_int_; }
   const W *int_chunks() const { return ints(); }
@@ -186,20 +193,21 @@ class DigitSource {
   // ints() so that it ends in ints().
   //
   // With width > 0, each number is cut to its top `width` chunks and each
-  // square sums only the columns that reach them, with three below: a
-  // lower bound A 10^(D q) = 2^g (1 - d).  With u = 10^(D (1 - width)), a
-  // cut loses under a unit of the lowest kept chunk, below u of the value
-  // (its top chunk is non-zero); the columns left out of a square of n
-  // chunks hold under n 10^(D (low + 1)) (square_chunks), low = 2n -
-  // width - 3, below n 10^-D u < 2^-19 u of the square (at least
-  // 10^(D (2n - 2)), n < 2^10).  So a square and its cut take d to at most
-  // 2d + (1 + 2^-19) u, a doubling's cut adds u: with at most 10 squarings
-  // below the seed's four bits (e2 < 2^14), d < (2 + 2^-19) u (2^10 - 1) <
-  // 2^11 u, and the multiply by m is exact.  The chunks R, below
-  // 10^(D nint_), then fall short of the value by under R d / (1 - d) <
-  // 2^12 10^(D (nint_ + 1 - width)) units of their lowest chunk, below
-  // 10^(D (nint_ + 2 - width)): the lowest nint_ + 2 - width chunks may be
-  // off (uncertain_).
+  // square sums only the columns that reach them, with kCutGuardColumns
+  // below: a lower bound A 10^(D q) = 2^g (1 - d).  With u = 10^(D (1 -
+  // width)), a cut loses under a unit of the lowest kept chunk, below u of
+  // the number (its top chunk is non-zero); the columns left out of a
+  // square of n chunks hold under n 10^(D (low + 1)) of it (square_chunks),
+  // low = 2n - width - kCutGuardColumns, below n u of the square (at least
+  // 10^(D (2n - 2))).  So, as (1 - d)^2 (1 - a) (1 - b) >= 1 - 2d - a - b,
+  // a square takes d to at most 2d + n u, a cut adds u, and the multiply by
+  // m is exact: d <= err u, err counted as the squares go (each square
+  // adds at most n + 2 <= width + 2, so err < (width + 2) 2^c after c of
+  // them).  The chunks R then fall short of the value by
+  // under R d / (1 - d) <= 2 err u R (d <= 1/2), below 10^(r - D (width -
+  // 1) + E) for R below 10^r and 2 err <= 10^E: the leading D (width - 1)
+  // - E digits of R are certain (certain_digits_; once a square is cut the
+  // later ones are too, so R has r > D (width - 1) digits).
   [[gnu::always_inline]] void convert_power(const uint64_t *m, int words,
                                             int32_t e2, int width) {
     W *const ints = this->ints();
@@ -209,16 +217,25 @@ class DigitSource {
     buf[cur][0] = W{1} << (e2 >> squarings);
     int n = 1;
     int32_t q = 0;  // chunks cut off
+    // d <= err u.  Each square adds at most n + 2 to err (its columns left
+    // out, its cut and the doubling's), n <= kMaxHalfChunks, and there are
+    // at most ten past the seed (e2 < 2^14): 2 err < 2 (kMaxHalfChunks + 2)
+    // 2^10 < 10^9 <= 10^D, within chunk_length_of().
+    uint32_t err = 0;
+    static_assert(bit_length32(uint32_t{kMaxE2}) - kSeedBits <= 10 &&
+                  2 * (kMaxHalfChunks + 2) * 1024 < 1000000000);
     const auto cut = [&](W *x, int len) {
       if (width == 0 || len <= width) return len;
       memmove(x, x + (len - width), sizeof(W) * size_t(width));
       q += len - width;
+      ++err;
       return width;
     };
     for (int b = squarings - 1; b >= 0; --b) {
-      const int low = width != 0 ? 2 * n - width - 3 : 0;
+      const int low = width != 0 ? 2 * n - width - kCutGuardColumns : 0;
       W *const out = buf[cur ^ 1];
       q *= 2;
+      err = 2 * err + (low > 0 ? uint32_t(n) : 0);
       n = cut(out, square_chunks<L>(buf[cur], n, out, low > 0 ? low : 0));
       cur ^= 1;
       if (((e2 >> b) & 1) != 0) n = cut(out, double_chunks<L>(out, n));
@@ -229,7 +246,9 @@ class DigitSource {
     else
       nint_ = mul_chunks_by_words<L>(ints, n, m, words);
     dropped_ = q;
-    if (q != 0) uncertain_ = nint_ + 2 - width;
+    // E, the digits of 2 err (one too many at a power of ten).
+    if (q != 0)
+      certain_digits_ = D * (width - 1) - chunk_length_of<L>(W(2 * err));
     num_.n = 0;
     next_int_ = nint_ - 1;
     while (ints[lowest_nonzero_] == 0) ++lowest_nonzero_;
@@ -334,7 +353,7 @@ class DigitSource {
   int next_int_;        // next integer chunk to hand out, or -1
   int lowest_nonzero_;  // lowest non-zero integer chunk
   int32_t dropped_;     // chunks cut off below the integer's
-  int uncertain_;       // its low chunks the cuts' error may reach
+  int certain_digits_;  // the leading digits of R the cuts' error spares
   int32_t k_;
   bool has_frac_;
   // Chunks of a fused fraction step still to hand out: pending_[i] for
@@ -349,11 +368,12 @@ class DigitSource {
 // The exact engine behind round_digits, on words L.  With width > 0 a large
 // integer is cut to about `width` chunks (DigitSource::convert_power), and
 // the digits are those of the lower bound R: false when the value, within
-// [R, R + 10^s) in units of R's lowest chunk (s = D uncertain()), may
-// round otherwise, which only the full engine (width 0) settles.  With T_hi
-// the tail digits of R from the rounding digit d down to those units and
-// `rest` those after d, the value's tail lies in [T_hi, T_hi + 2) units of
-// 10^s (T_lo + 10^s < 2 10^s): it rounds as R's unless T_hi is all nines
+// [R, R + 10^s) in units of R's lowest digit (s the digits of R past its
+// certain ones), may round otherwise, which only the full engine (width 0)
+// settles.  With T_hi the tail digits of R from the rounding digit d down
+// to its last certain one and `rest` those after d, the value's tail lies
+// in [T_hi, T_hi + 2) units of 10^s (T_lo + 10^s < 2 10^s, T_lo R's digits
+// past the certain ones): it rounds as R's unless T_hi is all nines
 // (the kept digits may carry), or, to nearest, d = 5 with rest zero (maybe
 // a tie) or d = 4 with rest all nines (maybe a half), or, away from zero,
 // T_hi is zero (maybe exact).  Otherwise the tail is above a half when d >=
@@ -406,17 +426,25 @@ bool exact_round_digits_cut(const uint64_t *m, int words, int32_t e2,
   const unsigned round_digit = unsigned(chunk[used] - '0');
   bool sticky = false;
   if (cut) [[unlikely]] {
-    // The chunks of R below the one split, down to the uncertain ones.
-    const int low = src.uncertain(), top = src.next_int();
-    if (top + 1 < low) return false;  // the split chunk itself may be off
+    // The certain digits of R below the rounding one: the rest of the chunk
+    // split, then the chunks below it, the last maybe in part; none when
+    // the rounding digit itself may be off.
+    if (count >= uint64_t(src.certain_digits())) return false;
+    int left = src.certain_digits() - int(count) - 1;
     bool nines = true, zeros = true;
-    for (int i = used + 1; i < D; ++i) {
+    for (int i = used + 1; i < D && left > 0; ++i, --left) {
       nines = nines && chunk[i] == '9';
       zeros = zeros && chunk[i] == '0';
     }
-    for (int j = top; j >= low && (nines || zeros); --j) {
-      nines = nines && src.int_chunks()[j] == L::kChunkBase - 1;
-      zeros = zeros && src.int_chunks()[j] == 0;
+    // R has every certain digit: the loop ends before j falls below 0.
+    for (int j = src.next_int(); left > 0 && (nines || zeros); --j, left -= D) {
+      typename L::W part = src.int_chunks()[j], all_nines = L::kChunkBase - 1;
+      if (left < D) {  // its top `left` digits
+        part /= typename L::W(kPow10U64[D - left]);
+        all_nines = typename L::W(kPow10U64[left] - 1);
+      }
+      nines = nines && part == all_nines;
+      zeros = zeros && part == 0;
     }
     if ((round_digit == 9 && nines) ||
         (dir == MagRound::nearest_even &&

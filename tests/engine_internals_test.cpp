@@ -8,6 +8,7 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -150,10 +151,10 @@ TEST(ExactEngine, LimbsAgainstExactDigits) {
 
 // A large integer cut to `width` chunks: the chunks R handed out and the
 // chunks dropped below them bound m 2^e2 as convert_power argues,
-// R 10^(D dropped) <= v < (R + 10^(D uncertain)) 10^(D dropped), over
-// every binary exponent of the squaring's range, odd and even, with
-// widths from a few chunks to past the integer (nothing cut), and small
-// significands (the multiply by m with fewer chunks).
+// R 10^(D dropped) <= v < (R + 10^(r - certain)) 10^(D dropped) for R of r
+// digits, over every binary exponent of the squaring's range, odd and even,
+// with widths from a few chunks to past the integer (nothing cut), and
+// small significands (the multiply by m with fewer chunks).
 template <class L>
 void check_cut_integer_bound(uint64_t seed) {
   constexpr int D = L::kChunkDigits;
@@ -185,7 +186,11 @@ void check_cut_integer_bound(uint64_t seed) {
     mpz_ui_pow_ui(unit, 10, unsigned(D) * unsigned(src.dropped()));
     mpz_mul(lo, r, unit);
     ASSERT_LE(mpz_cmp(lo, v), 0) << "e2=" << e2 << " width=" << width;
-    mpz_ui_pow_ui(hi, 10, unsigned(D) * unsigned(src.uncertain()));
+    const int digits = int(mpz_sizeinbase(r, 10));  // exact or one more
+    mpz_ui_pow_ui(hi, 10, unsigned(digits - 1));
+    const int r_digits = mpz_cmp(r, hi) >= 0 ? digits : digits - 1;
+    ASSERT_LE(src.certain_digits(), r_digits) << "e2=" << e2;
+    mpz_ui_pow_ui(hi, 10, unsigned(r_digits - src.certain_digits()));
     mpz_add(hi, hi, r);
     mpz_mul(hi, hi, unit);
     ASSERT_GT(mpz_cmp(hi, v), 0) << "e2=" << e2 << " width=" << width;
@@ -407,24 +412,106 @@ TEST(ChunkDigits, LongDivisionStepsBy10To18AtTheirEdges) {
   EXPECT_EQ(r, kPow10_18 - 1);
 }
 
-// The same for the quotient by 10^9 of a dividend below 2^60: at the
-// edges of quotients spread over the range, and the largest dividend.
+// The same for the short quotients by 10^9, each below its dividend's
+// bound (2^60 or 2^61): at the edges of quotients spread over the range,
+// and the largest dividend.
 TEST(ChunkDigits, QuotientsBy10To9AtTheirEdges) {
-  constexpr uint64_t kLimit = uint64_t{1} << 60;
-  std::mt19937_64 rng(0x109);
-  for (int i = 0; i < 200000; ++i) {
-    const uint64_t q = i < 1000 ? uint64_t(i) : rng() % (kLimit / kChunkBase);
-    for (const uint32_t r : {0u, 1u, kChunkBase - 1, uint32_t(rng() % kChunkBase)}) {
-      const uint64_t x = q * kChunkBase + r;
-      if (x >= kLimit) continue;
-      uint32_t rem = 0;
-      ASSERT_EQ(div_chunk_below_2_60(x, &rem), q) << x;
-      ASSERT_EQ(rem, r) << x;
+  struct Division {
+    const char *name;
+    uint32_t (*divide)(uint64_t, uint32_t *);
+    uint64_t limit;
+  };
+  const Division divisions[] = {
+      {"below_2_60", div_chunk_below_2_60, uint64_t{1} << 60},
+      {"below_2_61", div_chunk_below_2_61, uint64_t{1} << 61},
+  };
+  for (const Division &d : divisions) {
+    std::mt19937_64 rng(0x109);
+    for (int i = 0; i < 200000; ++i) {
+      const uint64_t q =
+          i < 1000 ? uint64_t(i) : rng() % (d.limit / kChunkBase);
+      for (const uint32_t r :
+           {0u, 1u, kChunkBase - 1, uint32_t(rng() % kChunkBase)}) {
+        const uint64_t x = q * kChunkBase + r;
+        if (x >= d.limit) continue;
+        uint32_t rem = 0;
+        ASSERT_EQ(d.divide(x, &rem), q) << d.name << " " << x;
+        ASSERT_EQ(rem, r) << d.name << " " << x;
+      }
     }
+    uint32_t rem = 0;
+    EXPECT_EQ(d.divide(d.limit - 1, &rem), (d.limit - 1) / kChunkBase)
+        << d.name;
+    EXPECT_EQ(rem, (d.limit - 1) % kChunkBase) << d.name;
   }
-  uint32_t rem = 0;
-  EXPECT_EQ(div_chunk_below_2_60(kLimit - 1, &rem), (kLimit - 1) / kChunkBase);
-  EXPECT_EQ(rem, (kLimit - 1) % kChunkBase);
+}
+
+// Squares in base 10^D against GMP, whole and from a low column up, where
+// the columns are largest: every chunk 10^D - 1 (each column's sum near
+// its (n + 1) 10^2D bound, the divisions' dividends near theirs) and
+// random chunks, at the longest square the engine takes and a few shorter.
+template <class L>
+void check_square_chunks(uint64_t seed) {
+  using W = typename L::W;
+  constexpr int D = L::kChunkDigits;
+  // The chunks of the largest power squared, below 10^2457.
+  constexpr int kLongest = (2457 + D - 1) / D;
+  std::mt19937_64 rng(seed);
+  std::vector<W> x(kLongest), out(2 * kLongest);
+  mpz_t want, got, part, unit;
+  mpz_inits(want, got, part, unit, nullptr);
+  const auto to_mpz = [&](mpz_t z, const W *c, int n) {
+    mpz_set_ui(z, 0);
+    for (int i = n - 1; i >= 0; --i) {
+      const uint64_t v = uint64_t(c[i]);
+      mpz_ui_pow_ui(unit, 10, unsigned(D));
+      mpz_mul(z, z, unit);
+      mpz_import(unit, 1, -1, sizeof v, 0, 0, &v);
+      mpz_add(z, z, unit);
+    }
+  };
+  for (const int n : {1, 2, 17, 64, kLongest})
+    for (const bool nines : {true, false})
+      for (const int low : {0, n / 2, n}) {
+        for (int i = 0; i < n; ++i)
+          x[size_t(i)] =
+              nines ? W(L::kChunkBase - 1) : W(rng() % L::kChunkBase);
+        if (x[size_t(n - 1)] == 0) x[size_t(n - 1)] = 1;
+        std::fill(out.begin(), out.end(), W(0));
+        const int len = square_chunks<L>(x.data(), n, out.data(), low);
+        // The columns from `low` up: x^2 less the columns below.
+        to_mpz(want, x.data(), n);
+        mpz_mul(want, want, want);
+        for (int k = 0; k < low; ++k) {
+          mpz_set_ui(part, 0);
+          for (int i = 0; i <= k; ++i)
+            if (i < n && k - i < n) {
+              const uint64_t a = uint64_t(x[size_t(i)]),
+                             b = uint64_t(x[size_t(k - i)]);
+              mpz_import(unit, 1, -1, sizeof a, 0, 0, &a);
+              mpz_import(got, 1, -1, sizeof b, 0, 0, &b);
+              mpz_addmul(part, unit, got);
+            }
+          mpz_ui_pow_ui(unit, 10, unsigned(D * k));
+          mpz_submul(want, part, unit);
+        }
+        mpz_ui_pow_ui(unit, 10, unsigned(D * low));
+        mpz_tdiv_q(want, want, unit);
+        to_mpz(got, out.data() + low, len - low);
+        ASSERT_EQ(mpz_cmp(got, want), 0)
+            << "n=" << n << " nines=" << nines << " low=" << low;
+        if (low == 0) {
+          ASSERT_NE(out[size_t(len - 1)], W(0)) << "n=" << n;
+        }
+      }
+  mpz_clears(want, got, part, unit, nullptr);
+}
+
+TEST(ChunkArith, SquaresAgainstGmp) {
+  check_square_chunks<Limb32>(0x5a);
+#if QEFGCVT_WIDE_MULTIPLY
+  check_square_chunks<Limb64>(0x5b);
+#endif
 }
 
 TEST(ChunkDigits, EverySixDigitWord) {
