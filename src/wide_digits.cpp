@@ -195,28 +195,31 @@ constexpr bool may_cut(int words, int word_bits, int left, int g0) {
   return word_bits * (words - 1) - kChunkErrorBits * left >=
          g0 + kCutMarginBits;
 }
-// The words of 64 bits that may_cut() lets go of `words`, at once: it
-// holds while 64 (words - cut - 1) >= g0 + kCutMarginBits + 30 left, the
-// right side positive, so up to cut = words - ceil(that / 64).
+// The words of kWordBits that may_cut() lets go of `words`, at once: it
+// holds while W (words - cut - 1) >= g0 + kCutMarginBits + 30 left, the
+// right side positive, so up to cut = words - ceil(that / W).
+template <int kWordBits>
 constexpr int words_to_cut(int words, int left, int g0) {
   const int need = g0 + kCutMarginBits + kChunkErrorBits * left;
-  return words - (need + 63) / 64;
+  return words - (need + kWordBits - 1) / kWordBits;
 }
 // The loop it replaces, over a grid: the first try's g0 (G to G + 31),
 // up to 24 words and 48 chunks left.  The two agree by algebra for any
 // positive need; the grid checks the rounding up of the division.
+template <int kWordBits>
 constexpr bool words_to_cut_is_the_loop() {
   for (int g0 = kWideGuardBits; g0 < kWideGuardBits + 32; ++g0)
     for (int words = 1; words <= 24; ++words)
       for (int left = 1; left <= 48; ++left) {
         int cut = 0;
-        while (may_cut(words - cut, 64, left, g0)) ++cut;
-        const int at_once = words_to_cut(words, left, g0);
+        while (may_cut(words - cut, kWordBits, left, g0)) ++cut;
+        const int at_once = words_to_cut<kWordBits>(words, left, g0);
         if ((at_once > 0 ? at_once : 0) != cut) return false;
       }
   return true;
 }
-static_assert(words_to_cut_is_the_loop());
+static_assert(words_to_cut_is_the_loop<64>() &&
+              words_to_cut_is_the_loop<32>());
 
 // Digits of the fraction frac[0 .. L) (short of F by less than 2^-G of a
 // unit of the last chunk, once all chunks are read) and the rounding.
@@ -249,7 +252,7 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
     }
     int lo = 0;  // the words below are cut
     for (uint64_t j = 0; j < n; j += 2) {
-      const int cut = words_to_cut(words, int(n - j), g0);
+      const int cut = words_to_cut<64>(words, int(n - j), g0);
       lo = cut > lo ? cut : lo;
       const bool pair = j + 1 < n;
       const uint64_t factor = pair ? kChunkBase * uint64_t{kChunkBase}
@@ -279,7 +282,8 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
   } else {
     int lo = 0;  // the limbs below are cut
     for (uint64_t j = 0; j < n; ++j) {
-      while (may_cut(L - lo, 32, int(n - j), g0)) ++lo;
+      const int cut = words_to_cut<32>(L, int(n - j), g0);
+      lo = cut > lo ? cut : lo;
       uint32_t carry = 0;
 #pragma GCC unroll 2
       for (int i = lo; i < L; ++i) {
@@ -450,7 +454,17 @@ bool short_table_fraction(Significand m, int32_t e2, int32_t dexp, int L,
   };
   const int pad = L & 1;
   const int words = (L + pad) / 2;
+#if QEFGCVT_WIDE_MULTIPLY
   for (int i = 0; i < words; ++i) f[i] = bits(r - 32 * pad + 64 * i);
+#else
+  // The same words as limbs, one shift for all: a shift of a double word
+  // takes several instructions on 32-bit limbs.
+  const Limb *from = p32 + (r - 32 * pad) / 32;
+  const int shift = (r - 32 * pad) % 32;
+  Limb *to = reinterpret_cast<Limb *>(f);
+  for (int i = 0; i < 2 * words; ++i)
+    to[i] = from[i] >> shift | from[i + 1] << 1 << (31 - shift);
+#endif
   // The product is below 2^(64 np), so with F < 1 its bits from r + 32 L
   // up lie in one read, which must be zero.
   const int32_t top = r + 32 * L;
