@@ -204,9 +204,13 @@ bool deep_round_digits(Significand m, int32_t e2, int count, MagRound dir,
                                         dexp);
 }
 
-bool fast_round_digits(Significand m, int32_t e2, int count, MagRound dir,
-                       char *out, RoundedDigits *result, int32_t dexp,
-                       [[maybe_unused]] int32_t places) {
+// On a cache line of its own start, as is the power it rebuilds
+// (rebuilt_pow10_limbs): wherever the code before them happened to end,
+// their time moved by up to a sixth between builds of the same
+// instructions (binary128 at 40 digits).
+[[gnu::aligned(kCodeLineBytes)]] bool fast_round_digits(
+    Significand m, int32_t e2, int count, MagRound dir, char *out,
+    RoundedDigits *result, int32_t dexp, [[maybe_unused]] int32_t places) {
   // On i386 only subnormals take the shift, a double-word one there with a
   // count from two words, which stood ahead of everything else.
   if (__builtin_expect(kWideMultiply || !is_normalised(m), kWideMultiply)) {

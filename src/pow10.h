@@ -136,11 +136,16 @@ template <int Words>
 }
 #endif
 
+// The fetch line that the hot out-of-line code starts on (64 bytes on
+// x86 and aarch64 alike).
+inline constexpr int kCodeLineBytes = 64;
+
 // 10^k rebuilt from the strided table, whatever the direct table holds.
 // Out of line, as the powers rebuilt are the rarer: one copy for every
 // kernel that takes the width.
 template <int Limbs>
-[[gnu::noinline]] TruncatedPow10<Limbs> rebuilt_pow10_limbs(int32_t k) {
+[[gnu::noinline, gnu::aligned(kCodeLineBytes)]] TruncatedPow10<Limbs>
+rebuilt_pow10_limbs(int32_t k) {
   static_assert(Limbs >= 2 && Limbs <= kPow10Limbs);
   TruncatedPow10<Limbs> result;
   result.exact = pow10_exact_at<Limbs>(k);
