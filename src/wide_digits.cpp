@@ -375,8 +375,10 @@ bool short_table_fraction(Significand m, int32_t e2, int32_t dexp, int L,
   // 5^k = 5^(128 a) 5^b, or 5^-k = 5^-(128 a) 5^b, b < 128.
   int b = dexp <= 0 ? k - kShortPow5Stride * a : kShortPow5Stride * a - k;
   // X below 2^B 5^127 < 2^(B + 296): five words more than m's, by 5^27 a
-  // step.
+  // step, or ten limbs by 5^13 (a limb product and its add fit 64 bits,
+  // where a word product takes four).
   constexpr int kMaxX = kSigWords + 5;
+#if QEFGCVT_WIDE_MULTIPLY
   uint64_t x[kMaxX];
   for (int i = 0; i < kSigWords; ++i) x[i] = sig_word(m, i);
   int nx = kSigWords;
@@ -392,6 +394,28 @@ bool short_table_fraction(Significand m, int32_t e2, int32_t dexp, int L,
     }
     if (carry != 0) x[nx++] = carry;
   }
+#else
+  uint32_t x32[2 * kMaxX];
+  for (int i = 0; i < kSigWords; ++i) {
+    const uint64_t w = sig_word(m, i);
+    x32[2 * i] = uint32_t(w);
+    x32[2 * i + 1] = uint32_t(w >> 32);
+  }
+  int nx32 = 2 * kSigWords;
+  while (x32[nx32 - 1] == 0) --nx32;  // a subnormal's high limbs may be zero
+  for (; b > 0; b -= kLimbPow5MaxExp) {
+    const uint32_t factor =
+        uint32_t(kPow5[b < kLimbPow5MaxExp ? b : kLimbPow5MaxExp]);
+    uint32_t carry = 0;
+    for (int i = 0; i < nx32; ++i) {
+      const uint64_t t = uint64_t{x32[i]} * factor + carry;
+      x32[i] = uint32_t(t);
+      carry = uint32_t(t >> 32);
+    }
+    if (carry != 0) x32[nx32++] = carry;
+  }
+  const int nx = (nx32 + 1) / 2;  // X's words
+#endif
   const int ne = (L + kPowerExtraLimbs + 1) / 2;  // at most 8 words
   const uint32_t *e = entry.p + (kShortPow5Limbs - 2 * ne);
   const int32_t q = entry.q + 32 * (kShortPow5Limbs - 2 * ne);
@@ -429,12 +453,9 @@ bool short_table_fraction(Significand m, int32_t e2, int32_t dexp, int L,
   // leaves out a part of the word products below word low (limbs i, j of
   // words I, J have i + j >= 2 (I + J)), so under the bound above.
   using Limb [[gnu::may_alias]] = uint32_t;
-  const Limb *x32 = reinterpret_cast<const Limb *>(x);
   Limb *p32 = reinterpret_cast<Limb *>(product);
   const int ne32 = 2 * ne, low32 = 2 * low;
   for (int t = low32; t < 2 * (np + 2); ++t) p32[t] = 0;
-  // X's top limb is zero for about half of the b: its row adds nothing.
-  const int nx32 = 2 * nx - (x32[2 * nx - 1] == 0 ? 1 : 0);
   for (int i = 0; i < nx32; ++i) {
     const int j0 = low32 > i ? low32 - i : 0;
     uint32_t carry = 0;
