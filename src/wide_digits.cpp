@@ -204,13 +204,15 @@ constexpr int words_to_cut(int words, int left, int g0) {
   return words - (need + kWordBits - 1) / kWordBits;
 }
 // The loop it replaces, over a grid: the first try's g0 (G to G + 31),
-// up to 24 words and 48 chunks left.  The two agree by algebra for any
-// positive need; the grid checks the rounding up of the division.
+// up to 24 words and 16 chunks left, which takes `need` through every
+// remainder modulo 64.  The two agree by algebra for any positive need;
+// the grid checks the rounding up of the division.  One assertion a width,
+// each within a compiler's constant-evaluation budget.
 template <int kWordBits>
 constexpr bool words_to_cut_is_the_loop() {
   for (int g0 = kWideGuardBits; g0 < kWideGuardBits + 32; ++g0)
     for (int words = 1; words <= 24; ++words)
-      for (int left = 1; left <= 48; ++left) {
+      for (int left = 1; left <= 16; ++left) {
         int cut = 0;
         while (may_cut(words - cut, kWordBits, left, g0)) ++cut;
         const int at_once = words_to_cut<kWordBits>(words, left, g0);
@@ -218,8 +220,8 @@ constexpr bool words_to_cut_is_the_loop() {
       }
   return true;
 }
-static_assert(words_to_cut_is_the_loop<64>() &&
-              words_to_cut_is_the_loop<32>());
+static_assert(words_to_cut_is_the_loop<64>());
+static_assert(words_to_cut_is_the_loop<32>());
 
 // Digits of the fraction frac[0 .. L) (short of F by less than 2^-G of a
 // unit of the last chunk, once all chunks are read) and the rounding.
