@@ -437,14 +437,9 @@ bool short_table_fraction(Significand m, int32_t e2, int32_t dexp, int L,
     for (int j = j0; j < ne; ++j) {
       uint64_t ej;
       memcpy(&ej, e + 2 * j, sizeof ej);
-      const U128 t = mul_64x64(x[i], ej);
-      const uint64_t o = product[i + j];
-      uint64_t lo = t.lo + o;
-      uint64_t hi = t.hi + (lo < o ? 1 : 0);
-      lo += carry;
-      hi += lo < carry ? 1 : 0;
-      product[i + j] = lo;
-      carry = hi;
+      uint64_t o = product[i + j];
+      carry = mul_add_64(x[i], ej, &o, carry);
+      product[i + j] = o;
     }
     if (i + ne >= low) product[i + ne] = carry;
   }
@@ -582,14 +577,9 @@ bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
         const uint64_t mj = sig_word(m, j);
         uint64_t carry = 0;
         for (int i = 0; i < pn; ++i) {
-          const U128 t = mul_64x64(pw[i], mj);
-          const uint64_t o = product[i + j];
-          uint64_t lo = t.lo + o;
-          uint64_t hi = t.hi + (lo < o ? 1 : 0);
-          lo += carry;
-          hi += lo < carry ? 1 : 0;
-          product[i + j] = lo;
-          carry = hi;
+          uint64_t o = product[i + j];
+          carry = mul_add_64(pw[i], mj, &o, carry);
+          product[i + j] = o;
         }
         product[pn + j] = carry;
       }

@@ -98,6 +98,19 @@ inline U128 mul_64x64(uint64_t a, uint64_t b) {
 }
 #endif
 
+// *o + a * b + carry, at most 2^128 - 1: the low word to *o, the high one
+// returned.  A step of a row of a schoolbook product.
+inline uint64_t mul_add_64(uint64_t a, uint64_t b, uint64_t *o,
+                           uint64_t carry) {
+  const U128 t = mul_64x64(a, b);
+  uint64_t lo = t.lo + *o;
+  uint64_t hi = t.hi + (lo < *o ? 1 : 0);
+  lo += carry;
+  hi += lo < carry ? 1 : 0;
+  *o = lo;
+  return hi;
+}
+
 }  // namespace qefgcvt_detail
 
 #endif
