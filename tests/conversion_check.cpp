@@ -6,40 +6,6 @@
 
 namespace exact {
 
-using oracle::Result;
-
-namespace {
-std::string show(const std::string &s) {
-  if (s.size() <= 80) return '"' + s + '"';
-  return '"' + s.substr(0, 40) + "..." + s.substr(s.size() - 30) + "\" (" +
-         std::to_string(s.size()) + " chars)";
-}
-}  // namespace
-
-std::string mismatch(const Result &want, const Observed &got) {
-  std::string why;
-  auto add = [&](const std::string &s) { why += "\n  " + s; };
-  if (got.ret != want.ret)
-    add("return " + std::to_string(got.ret) + ", expected " + std::to_string(want.ret));
-  if (!want.written) {
-    if (!got.buffer_untouched) add("wrote into the buffer");
-    if (got.decpt != kIntSentinel) add("wrote *decpt");
-    if (got.sign != kIntSentinel) add("wrote *sign");
-    return why;
-  }
-  if (!got.nul) {
-    add("no NUL within len");
-    return why;
-  }
-  if (got.text != want.text) add("text " + show(got.text) + ", expected " + show(want.text));
-  if (got.decpt != want.decpt)
-    add("decpt " + std::to_string(got.decpt) + ", expected " + std::to_string(want.decpt));
-  if (got.sign != want.sign)
-    add("sign " + std::to_string(got.sign) + ", expected " + std::to_string(want.sign));
-  if (!got.tail_intact) add("bytes after the NUL were changed");
-  return why;
-}
-
 int Random::mode() {
   static const int directed[] = {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
   if (below(5) < 2) return FE_TONEAREST;

@@ -1,7 +1,7 @@
 // What every exact test shares, whatever the format: what one call of
-// qecvt_r / qfcvt_r did inside a buffer with canaries, its comparison with
-// the oracle's result, the random choices of the case generators and the
-// sweeps' settings from the environment.  Nothing here calls the library.
+// qecvt_r / qfcvt_r did against the oracle's result (observed_call.h), the
+// random choices of the case generators and the sweeps' settings from the
+// environment.  Nothing here calls the library.
 #ifndef QEFGCVT_TESTS_CONVERSION_CHECK_H
 #define QEFGCVT_TESTS_CONVERSION_CHECK_H
 
@@ -14,58 +14,23 @@
 #include <string>
 #include <vector>
 
+#include "observed_call.h"
 #include "oracle/exact_value.h"
 
 namespace exact {
 
 using oracle::Fn;
 
-// What one call did.  Buffers are filled with kCanary before the call.
-struct Observed {
-  int ret = 0;
-  int decpt = 0;
-  int sign = 0;
-  std::string text;    // up to the first NUL within len
-  bool nul = false;    // a NUL within len
-  bool buffer_untouched = false;   // every byte still the canary
-  bool tail_intact = false;        // bytes after the NUL (and after len) kept
-  bool operator==(const Observed &) const = default;
-};
-
-constexpr unsigned char kCanary = 0xA5;
-constexpr int kIntSentinel = 0x5A5A5A5A;
-// Canary bytes checked past the end of len.
-constexpr size_t kTail = 32;
-
-// What `call(decpt, sign, buf, len)` did in a buffer of len bytes filled
-// with kCanary, kTail more checked after it; *decpt and *sign start as
-// kIntSentinel.  The caller sets the rounding mode around it.
-template <class Call>
-Observed observe(size_t len, std::vector<unsigned char> &scratch, Call call) {
-  const size_t span = len + kTail;
-  if (scratch.size() < span) scratch.resize(span);
-  std::memset(scratch.data(), kCanary, span);
-  char *buf = reinterpret_cast<char *>(scratch.data());
-  Observed o;
-  o.decpt = kIntSentinel;
-  o.sign = kIntSentinel;
-  o.ret = call(&o.decpt, &o.sign, buf, len);
-  const auto *nul = static_cast<const unsigned char *>(std::memchr(buf, 0, len));
-  o.nul = nul != nullptr;
-  const unsigned char *from = scratch.data();
-  if (o.nul) {
-    o.text.assign(buf, static_cast<size_t>(nul - scratch.data()));
-    from = nul + 1;
-  }
-  const unsigned char *end = scratch.data() + span;
-  const bool kept = std::all_of(from, end, [](unsigned char b) { return b == kCanary; });
-  o.tail_intact = o.nul && kept;
-  o.buffer_untouched = !o.nul && kept;
-  return o;
-}
+using observed_call::kCanary;
+using observed_call::kIntSentinel;
+using observed_call::kTail;
+using observed_call::Observed;
+using observed_call::observe;
 
 // Empty when `got` is what `want` describes, else what differs.
-std::string mismatch(const oracle::Result &want, const Observed &got);
+inline std::string mismatch(const oracle::Result &want, const Observed &got) {
+  return observed_call::mismatch(want, got);
+}
 
 // Largest len the generators produce.
 constexpr size_t kMaxLen = 12000;

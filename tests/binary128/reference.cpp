@@ -269,78 +269,25 @@ std::string describe(const Case &c) {
   return buf;
 }
 
-namespace {
-constexpr unsigned char kCanary = 0xA5;
-constexpr int kIntSentinel = 0x5A5A5A5A;
-constexpr size_t kTail = 32;  // canary bytes checked past len
-
-std::string shown(const std::string &s) {
-  if (s.size() <= 80) return '"' + s + '"';
-  return '"' + s.substr(0, 40) + "..." + s.substr(s.size() - 30) + "\" (" +
-         std::to_string(s.size()) + " chars)";
-}
-}  // namespace
+using observed_call::kCanary;
+using observed_call::kTail;
+using observed_call::shown;
 
 Observed run(const Case &c, std::vector<unsigned char> &scratch) {
-  const size_t span = c.len + kTail;
-  if (scratch.size() < span) scratch.resize(span);
-  std::memset(scratch.data(), kCanary, span);
-  char *buf = reinterpret_cast<char *>(scratch.data());
-  Observed o;
-  o.decpt = kIntSentinel;
-  o.sign = kIntSentinel;
   const long double x = to_long_double(c.v);
   fesetround(c.mode);
-  o.ret = c.fn == Fn::Ecvt ? qecvt_r(x, c.ndigit, &o.decpt, &o.sign, buf, c.len)
-                           : qfcvt_r(x, c.ndigit, &o.decpt, &o.sign, buf, c.len);
+  const Observed o = observed_call::observe(
+      c.len, scratch, [&](int *decpt, int *sign, char *buf, size_t len) {
+        return c.fn == Fn::Ecvt ? qecvt_r(x, c.ndigit, decpt, sign, buf, len)
+                                : qfcvt_r(x, c.ndigit, decpt, sign, buf, len);
+      });
   fesetround(FE_TONEAREST);
-  const auto *nul =
-      static_cast<const unsigned char *>(std::memchr(buf, 0, c.len));
-  o.nul = nul != nullptr;
-  const unsigned char *from = scratch.data();
-  if (o.nul) {
-    o.text.assign(buf, static_cast<size_t>(nul - scratch.data()));
-    from = nul + 1;
-  }
-  const unsigned char *end = scratch.data() + span;
-  const bool kept = std::all_of(from, end,
-                                [](unsigned char b) { return b == kCanary; });
-  o.tail_intact = o.nul && kept;
-  o.untouched = !o.nul && kept;
   return o;
 }
 
-std::string mismatch(const Result &want, const Observed &got) {
-  std::string why;
-  const auto add = [&](const std::string &s) { why += "\n  " + s; };
-  if (got.ret != want.ret)
-    add("return " + std::to_string(got.ret) + ", expected " +
-        std::to_string(want.ret));
-  if (!want.written) {
-    if (!got.untouched) add("wrote into the buffer");
-    if (got.decpt != kIntSentinel) add("wrote *decpt");
-    if (got.sign != kIntSentinel) add("wrote *sign");
-    return why;
-  }
-  if (!got.nul) {
-    add("no NUL within len");
-    return why;
-  }
-  if (got.text != want.text)
-    add("text " + shown(got.text) + ", expected " + shown(want.text));
-  if (got.decpt != want.decpt)
-    add("decpt " + std::to_string(got.decpt) + ", expected " +
-        std::to_string(want.decpt));
-  if (got.sign != want.sign)
-    add("sign " + std::to_string(got.sign) + ", expected " +
-        std::to_string(want.sign));
-  if (!got.tail_intact) add("bytes after the NUL were changed");
-  return why;
-}
-
 std::string check(const Case &c, std::vector<unsigned char> &scratch) {
-  const std::string why =
-      mismatch(expected(c.fn, c.v, c.ndigit, c.len, c.mode), run(c, scratch));
+  const std::string why = observed_call::mismatch(
+      expected(c.fn, c.v, c.ndigit, c.len, c.mode), run(c, scratch));
   return why.empty() ? why : describe(c) + ":" + why;
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "../observed_call.h"
+
 namespace b128 {
 
 // An encoding as two words, as tests/long_double_bits.h lays them out: the
@@ -80,23 +82,11 @@ struct Case {
 };
 std::string describe(const Case &c);
 
-// What one call did, in a buffer of len bytes and a tail, all canaries
-// before the call.
-struct Observed {
-  int ret = 0;
-  int decpt = 0;
-  int sign = 0;
-  std::string text;           // up to the first NUL within len
-  bool nul = false;           // a NUL within len
-  bool untouched = false;     // no byte written
-  bool tail_intact = false;   // nothing written past the NUL
-  bool operator==(const Observed &) const = default;
-};
+// What one call did, in a buffer with canaries (observed_call.h).
+using observed_call::Observed;
 // Runs the case under its mode (and restores FE_TONEAREST): safe in any
 // thread, each with its own scratch.
 Observed run(const Case &c, std::vector<unsigned char> &scratch);
-// Empty when `got` is `want`, else what differs.
-std::string mismatch(const Result &want, const Observed &got);
 // Both together: empty when right, else the case and what differs.
 std::string check(const Case &c, std::vector<unsigned char> &scratch);
 // qgcvt's text under `mode` against expected_general(), in a buffer of
