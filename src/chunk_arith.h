@@ -56,34 +56,31 @@ int square_chunks(const typename L::W *x, int n, typename L::W *out,
     const int lo = k < n ? 0 : k - n + 1;
     DW t = 0;  // the sum of x_i x_j, i < j: t2 * 2^2w + t
     W t2 = 0;
+    DW square = 0;  // x_(k/2)^2 for even k
     if constexpr (w == 32) {
-      // Sixteen products below 10^18 each sum below 2^64: the carry out is
-      // taken once a block, which keeps it out of the chain of adds.
-      constexpr int kBlock = 16;
-      static_assert(kBlock * (uint64_t{L::kChunkBase - 1} *
-                              (L::kChunkBase - 1)) <= UINT64_MAX);
-      const W *a = x + lo, *b = x + (k - lo);
-      for (int pairs = (k - 2 * lo + 1) / 2; pairs > 0; pairs -= kBlock) {
-        const W *const end = a + (pairs < kBlock ? pairs : kBlock);
-        DW s = 0;
-        for (; a != end; ++a, --b) s += L::mul(*a, *b);
-        t += s;
-        t2 += W(t < s);
+      // x_i x_j from both ends, which meet at the square term; the carry
+      // out of every product, as on words: a block of products summed
+      // first cost more in its setup than it saved on columns of about
+      // ten products, the cut squares' usual length.
+      const W *pi = x + lo, *pj = x + (k - lo);
+      for (; pi < pj; ++pi, --pj) {
+        const DW p = L::mul(*pi, *pj);
+        t += p;
+        t2 += W(t < p);
       }
+      if (pi == pj) square = L::mul(*pi, *pi);
     } else {
       for (int i = lo, j = k - lo; i < j; ++i, --j) {
         const DW p = L::mul(x[i], x[j]);
         t += p;
         t2 += W(t < p);
       }
+      if ((k & 1) == 0) square = L::mul(x[k / 2], x[k / 2]);
     }
     W a2 = W(t2 << 1) | W(t >> (2 * w - 1));
     DW a = t << 1;
-    if ((k & 1) == 0) {
-      const DW p = L::mul(x[k / 2], x[k / 2]);
-      a += p;
-      a2 += W(a < p);
-    }
+    a += square;
+    a2 += W(a < square);
     a += carry;
     a2 += W(a < carry);
     if constexpr (w == 32) {
