@@ -101,7 +101,8 @@ int square_chunks(const typename L::W *x, int n, typename L::W *out,
       carry = (uint64_t{a1} << 2) + uint64_t{a2} * q64 + q;
     } else {
       W r;
-      const W q1 = L::div_chunk(a2, W(a >> w), &r);
+      // a2 < 2^6: the first quotient is short.
+      const W q1 = div_pow10_word_short(a2, W(a >> w), &r);
       const W q0 = L::div_chunk(r, W(a), &r);
       out[k] = r;
       carry = (DW{q1} << w) | q0;
