@@ -84,6 +84,17 @@ int square_chunks(const typename L::W *x, int n, typename L::W *out,
     a += carry;
     a2 += W(a < carry);
     if constexpr (w == 32) {
+#if defined(__i386__) || defined(__x86_64__)
+      // a / 10^9 in limbs a2 a1 a0, a < 2^70 (so a2 < 2^6): two divl,
+      // the first with a short quotient; on i386 13 % faster over values
+      // above 1e1000 than the reciprocal below.
+      const uint32_t a1 = uint32_t(a >> 32), a0 = uint32_t(a);
+      uint32_t r;
+      const uint32_t q1 = div_chunk_divl(a2, a1, &r);
+      const uint32_t q0 = div_chunk_divl(r, a0, &r);
+      out[k] = r;
+      carry = (uint64_t{q1} << 32) | q0;
+#else
       // a / 10^9 in limbs a2 a1 a0, a < 2^70 (so a2 < 2^6): with 2^32 =
       // 4 10^9 + c and 2^64 = q64 10^9 + c64, a is (4 a1 + q64 a2) 10^9 +
       // (c a1 + c64 a2 + a0), the last below 2^61 (c < 2^28.2, c64 <
@@ -99,6 +110,7 @@ int square_chunks(const typename L::W *x, int n, typename L::W *out,
           uint64_t{a1} * c + uint64_t{a2} * c64 + a0, &r);
       out[k] = r;
       carry = (uint64_t{a1} << 2) + uint64_t{a2} * q64 + q;
+#endif
     } else {
       W r;
       // a2 < 2^6: the first quotient is short.

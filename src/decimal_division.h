@@ -44,6 +44,18 @@ inline uint32_t div_chunk(uint32_t hi, uint32_t lo, uint32_t *rem) {
   return q1;
 }
 
+#if defined(__i386__) || defined(__x86_64__)
+// (hi * 2^32 + lo) / 10^9 with the remainder in *rem, for hi < 10^9, by the
+// machine's divl: on the cores measured (AMD Zen 5) two of them split a
+// square's column in less time than the reciprocal's multiplies.
+inline uint32_t div_chunk_divl(uint32_t hi, uint32_t lo, uint32_t *rem) {
+  uint32_t q, r;
+  __asm__("divl %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(kChunkBase));
+  *rem = r;
+  return q;
+}
+#endif
+
 // x / 10^9 with the remainder in *rem, for x < 2^60 (10^18 < 2^60): as
 // div_chunk() but shorter in latency, from the top 32 bits.  y = floor(x /
 // 2^28) < 2^32 and R = floor(2^61 / 10^9) (below 2^32) falls short of
