@@ -33,25 +33,28 @@ int chunk_length_of(typename L::W x) {
 // the word products of a quadratic conversion by division, and each
 // product is a multiply-add instead of a reciprocal division.
 
-// out[0 .. 2n) = x[0 .. n)^2, n >= 1; returns the length without a zero
-// top chunk.  Column by column: column k sums x_i x_j over i + j = k,
-// the products with i < j once, doubled, plus the carry from below, in
-// three words: a sum below (n + 1) * 10^2D fits (below 2^(2w + 6) for n
-// below 1180 chunks of 10^9 or 217 of 10^19; the squares take at most 273
-// or 130); dividing it by 10^D takes two 2-by-1 divisions since its top
-// word is below 10^D, or on 32-bit limbs one short one.  `out` must not
-// overlap x.  With low > 0 only the columns from `low` up are summed, as
-// if those below were zero: out[low .. 2n) then holds the columns' sum
-// with their own carries, short of x^2 by what the columns below hold,
-// under n 10^(D (low + 1)) (each below n (10^D - 1)^2), and out[0 .. low)
-// is left as it was.
+// out[0 .. 2n) = x[0 .. n)^2, or out[0 .. 2n + 1) = 2 x^2 with `twice`,
+// n >= 1; returns the length without a zero top chunk (the doubling that
+// takes 2^h to 2^(2h + 1) folded into the square's columns, where a pass
+// of its own would read and write every chunk again).  Column by column:
+// column k sums x_i x_j over i + j = k, the products with i < j once,
+// doubled (and with `twice` the column doubled again), plus the carry from
+// below, in three words: a sum below 2 (n + 1) * 10^2D fits (below
+// 2^(2w + 7) for n below 1180 chunks of 10^9 or 217 of 10^19; the squares
+// take at most 273 or 130); dividing it by 10^D takes two 2-by-1
+// divisions, the first of a top word below 2^7.  `out` must not overlap
+// x.  With low > 0 only the columns from `low` up are summed, as if those
+// below were zero: out[low ..) then holds the columns' sum with their own
+// carries, short of x^2 (2 x^2) by what the columns below hold, under n
+// 10^(D (low + 1)) (2 n 10^(D (low + 1)); each column below n (10^D - 1)^2),
+// and out[0 .. low) is left as it was.
 template <class L>
 int square_chunks(const typename L::W *x, int n, typename L::W *out,
-                  int low = 0) {
+                  int low = 0, bool twice = false) {
   using W = typename L::W;
   using DW = typename L::DW;
   constexpr int w = L::kBits;
-  DW carry = 0;  // < (n + 1) * 10^D, two words
+  DW carry = 0;  // < 2 (n + 1) * 10^D, two words
   for (int k = low; k < 2 * n - 1; ++k) {
     const int lo = k < n ? 0 : k - n + 1;
     DW t = 0;  // the sum of x_i x_j, i < j: t2 * 2^2w + t
@@ -81,11 +84,15 @@ int square_chunks(const typename L::W *x, int n, typename L::W *out,
     DW a = t << 1;
     a += square;
     a2 += W(a < square);
+    if (twice) {
+      a2 = W(a2 << 1) | W(a >> (2 * w - 1));
+      a <<= 1;
+    }
     a += carry;
     a2 += W(a < carry);
     if constexpr (w == 32) {
 #if defined(__i386__) || defined(__x86_64__)
-      // a / 10^9 in limbs a2 a1 a0, a < 2^70 (so a2 < 2^6): two divl,
+      // a / 10^9 in limbs a2 a1 a0, a < 2^71 (so a2 < 2^7): two divl,
       // the first with a short quotient; on i386 13 % faster over values
       // above 1e1000 than the reciprocal below.
       const uint32_t a1 = uint32_t(a >> 32), a0 = uint32_t(a);
@@ -95,7 +102,7 @@ int square_chunks(const typename L::W *x, int n, typename L::W *out,
       out[k] = r;
       carry = (uint64_t{q1} << 32) | q0;
 #else
-      // a / 10^9 in limbs a2 a1 a0, a < 2^70 (so a2 < 2^6): with 2^32 =
+      // a / 10^9 in limbs a2 a1 a0, a < 2^71 (so a2 < 2^7): with 2^32 =
       // 4 10^9 + c and 2^64 = q64 10^9 + c64, a is (4 a1 + q64 a2) 10^9 +
       // (c a1 + c64 a2 + a0), the last below 2^61 (c < 2^28.2, c64 <
       // 2^29.4): one short division, whose multiplies do not wait for one
@@ -113,33 +120,22 @@ int square_chunks(const typename L::W *x, int n, typename L::W *out,
 #endif
     } else {
       W r;
-      // a2 < 2^6: the first quotient is short.
+      // a2 < 2^7: the first quotient is short.
       const W q1 = div_pow10_word_short(a2, W(a >> w), &r);
       const W q0 = L::div_chunk(r, W(a), &r);
       out[k] = r;
       carry = (DW{q1} << w) | q0;
     }
   }
-  // x^2 < 10^(2nD): what is left is the top chunk.
+  // x^2 < 10^(2nD): what is left is the top chunk, with `twice` below
+  // 2 10^D, so maybe a 1 above it.
+  if (twice && carry >= L::kChunkBase) {
+    out[2 * n - 1] = W(carry - L::kChunkBase);
+    out[2 * n] = 1;
+    return 2 * n + 1;
+  }
   out[2 * n - 1] = W(carry);
   return out[2 * n - 1] != 0 ? 2 * n : 2 * n - 1;
-}
-
-// x[0 .. n) *= 2 in place; returns the new length (one more at most).
-template <class L>
-int double_chunks(typename L::W *x, int n) {
-  using W = typename L::W;
-  W carry = 0;
-  for (int i = 0; i < n; ++i) {
-    // 2x + carry can pass 2^64 (10^19 > 2^63): compare x with what is
-    // left below 10^D instead.
-    const W room = W(L::kChunkBase - x[i] - carry);  // >= 0, as x < 10^D
-    const bool over = x[i] >= room;
-    x[i] = over ? W(x[i] - room) : W(2 * x[i] + carry);
-    carry = W(over);
-  }
-  if (carry != 0) x[n++] = carry;
-  return n;
 }
 
 // Chunks of 10^D that a 64-bit value needs: 3 of nine digits, 2 of

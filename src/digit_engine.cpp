@@ -40,16 +40,16 @@ using EngineWords = Limb32;
 // for a width of w chunks (exact_round_digits_cut), E the digits of the
 // cuts' error bound 2 err, which the engine counts as it squares
 // (DigitSource::convert_power): at most 4.  err stays 0 up to the first
-// cut, that of a square of n >= (w + 1) / 2 chunks (or of a doubling of
-// w), so of 2^h0 with h0 >= D (n - 1) log2(10) >= D (w - 1) log2(10) / 2;
-// each of the c squares from there adds at most w + 2 to err and doubles
-// h, so err < (w + 2) 2^c <= (w + 2) e2 / h0 <= 2 e2 (5 / 2) / (D log2(10))
-// < 2800 for w >= 3 (as count + 10 > D), e2 < 2^14 and D >= 9: 2 err <
-// 10^4.  So a width of ceil((count + 1 + kCutMarginDigits) / D) + 1 leaves
-// at least kCutKnownDigits certain digits below the rounding one: they
-// decide it unless they are all nines or zeros after a 4, 5 or 9, which a
-// random value is at most about 3 10^-6 of the time (then the whole engine
-// runs, a few dozen times the cost: well under 0.1 % on average).
+// cut, that of a square of n >= w / 2 chunks (2n + 1 once doubled), so of
+// 2^h0 with h0 >= D (n - 1) log2(10), where (w + 1) / (n - 1) <= 5 for w
+// >= 3 (as count + 10 > D); each of the c squares from there adds at most
+// w + 1 to err and doubles h, so err < (w + 1) 2^c <= (w + 1) e2 / h0 <= 5
+// e2 / (D log2(10)) < 2800 for e2 < 2^14 and D >= 9: 2 err < 10^4.  So a
+// width of ceil((count + 1 + kCutMarginDigits) / D) + 1 leaves at least
+// kCutKnownDigits certain digits below the rounding one: they decide it
+// unless they are all nines or zeros after a 4, 5 or 9, which a random
+// value is at most about 3 10^-6 of the time (then the whole engine runs,
+// a few dozen times the cost: well under 0.1 % on average).
 inline constexpr int kCutErrorDigits = 4;
 inline constexpr int kCutKnownDigits = 5;
 inline constexpr int kCutMarginDigits = kCutErrorDigits + kCutKnownDigits;

@@ -189,25 +189,26 @@ class DigitSource {
 #endif
 
   // m * 2^e2 with 2^e2 by squaring from the top bits of e2 down (the last
-  // square that of 2^floor(e2 / 2)), alternating between num_'s words and
-  // ints() so that it ends in ints().
+  // square that of 2^floor(e2 / 2)), each square doubled for a set bit,
+  // alternating between num_'s words and ints() so that it ends in ints().
   //
   // With width > 0, each number is cut to its top `width` chunks and each
   // square sums only the columns that reach them, with kCutGuardColumns
   // below: a lower bound A 10^(D q) = 2^g (1 - d).  With u = 10^(D (1 -
   // width)), a cut loses under a unit of the lowest kept chunk, below u of
   // the number (its top chunk is non-zero); the columns left out of a
-  // square of n chunks hold under n 10^(D (low + 1)) of it (square_chunks),
-  // low = 2n - width - kCutGuardColumns, below n u of the square (at least
-  // 10^(D (2n - 2))).  So, as (1 - d)^2 (1 - a) (1 - b) >= 1 - 2d - a - b,
-  // a square takes d to at most 2d + n u, a cut adds u, and the multiply by
-  // m is exact: d <= err u, err counted as the squares go (each square
-  // adds at most n + 2 <= width + 2, so err < (width + 2) 2^c after c of
-  // them).  The chunks R then fall short of the value by
-  // under R d / (1 - d) <= 2 err u R (d <= 1/2), below 10^(r - D (width -
-  // 1) + E) for R below 10^r and 2 err <= 10^E: the leading D (width - 1)
-  // - E digits of R are certain (certain_digits_; once a square is cut the
-  // later ones are too, so R has r > D (width - 1) digits).
+  // square of n chunks hold under n 10^(D (low + 1)) of it (square_chunks;
+  // twice that of a doubled one), low = 2n - width - kCutGuardColumns,
+  // below n u of the square (at least 10^(D (2n - 2))).  So, as (1 - d)^2
+  // (1 - a) (1 - b) >= 1 - 2d - a - b, a square takes d to at most 2d + n
+  // u, a cut adds u, and the multiply by m is exact: d <= err u, err
+  // counted as the squares go (each square adds at most n + 1 <= width +
+  // 1, so err < (width + 1) 2^c after c of them).  The chunks R then fall
+  // short of the value by under R d / (1 - d) <= 2 err u R (d <= 1/2),
+  // below 10^(r - D (width - 1) + E) for R below 10^r and 2 err <= 10^E:
+  // the leading D (width - 1) - E digits of R are certain (certain_digits_;
+  // once a square is cut the later ones are too, so R has r > D (width -
+  // 1) digits).
   [[gnu::always_inline]] void convert_power(const uint64_t *m, int words,
                                             int32_t e2, int width) {
     W *const ints = this->ints();
@@ -217,13 +218,13 @@ class DigitSource {
     buf[cur][0] = W{1} << (e2 >> squarings);
     int n = 1;
     int32_t q = 0;  // chunks cut off
-    // d <= err u.  Each square adds at most n + 2 to err (its columns left
-    // out, its cut and the doubling's), n <= kMaxHalfChunks, and there are
-    // at most ten past the seed (e2 < 2^14): 2 err < 2 (kMaxHalfChunks + 2)
-    // 2^10 < 10^9 <= 10^D, within chunk_length_of().
+    // d <= err u.  Each square adds at most n + 1 to err (its columns left
+    // out and its cut), n <= kMaxHalfChunks, and there are at most ten past
+    // the seed (e2 < 2^14): 2 err < 2 (kMaxHalfChunks + 1) 2^10 < 10^9 <=
+    // 10^D, within chunk_length_of().
     uint32_t err = 0;
     static_assert(bit_length32(uint32_t{kMaxE2}) - kSeedBits <= 10 &&
-                  2 * (kMaxHalfChunks + 2) * 1024 < 1000000000);
+                  2 * (kMaxHalfChunks + 1) * 1024 < 1000000000);
     const auto cut = [&](W *x, int len) {
       if (width == 0 || len <= width) return len;
       memmove(x, x + (len - width), sizeof(W) * size_t(width));
@@ -236,9 +237,9 @@ class DigitSource {
       W *const out = buf[cur ^ 1];
       q *= 2;
       err = 2 * err + (low > 0 ? uint32_t(n) : 0);
-      n = cut(out, square_chunks<L>(buf[cur], n, out, low > 0 ? low : 0));
+      n = cut(out, square_chunks<L>(buf[cur], n, out, low > 0 ? low : 0,
+                                    ((e2 >> b) & 1) != 0));
       cur ^= 1;
-      if (((e2 >> b) & 1) != 0) n = cut(out, double_chunks<L>(out, n));
     }
     // Only the engine's own significand is squared: one word on x87.
     if constexpr (kSigWords == 1)

@@ -446,9 +446,10 @@ TEST(ChunkDigits, QuotientsBy10To9AtTheirEdges) {
   }
 }
 
-// Squares in base 10^D against GMP, whole and from a low column up, where
-// the columns are largest: every chunk 10^D - 1 (each column's sum near
-// its (n + 1) 10^2D bound, the divisions' dividends near theirs) and
+// Squares in base 10^D against GMP, whole and from a low column up, plain
+// and doubled, where the columns are largest: every chunk 10^D - 1 (each
+// column's sum near its 2 (n + 1) 10^2D bound, the divisions' dividends
+// near theirs, a doubled square's top chunk carried into one more) and
 // random chunks, at the longest square the engine takes and a few shorter.
 template <class L>
 void check_square_chunks(uint64_t seed) {
@@ -457,7 +458,8 @@ void check_square_chunks(uint64_t seed) {
   // The chunks of the largest power squared, below 10^2457.
   constexpr int kLongest = (2457 + D - 1) / D;
   std::mt19937_64 rng(seed);
-  std::vector<W> x(kLongest), out(2 * kLongest);
+  // A doubled square may take one chunk more.
+  std::vector<W> x(kLongest), out(2 * kLongest + 1);
   mpz_t want, got, part, unit;
   mpz_inits(want, got, part, unit, nullptr);
   const auto to_mpz = [&](mpz_t z, const W *c, int n) {
@@ -472,38 +474,41 @@ void check_square_chunks(uint64_t seed) {
   };
   for (const int n : {1, 2, 17, 64, kLongest})
     for (const bool nines : {true, false})
-      for (const int low : {0, n / 2, n}) {
-        for (int i = 0; i < n; ++i)
-          x[size_t(i)] =
-              nines ? W(L::kChunkBase - 1) : W(rng() % L::kChunkBase);
-        if (x[size_t(n - 1)] == 0) x[size_t(n - 1)] = 1;
-        std::fill(out.begin(), out.end(), W(0));
-        const int len = square_chunks<L>(x.data(), n, out.data(), low);
-        // The columns from `low` up: x^2 less the columns below.
-        to_mpz(want, x.data(), n);
-        mpz_mul(want, want, want);
-        for (int k = 0; k < low; ++k) {
-          mpz_set_ui(part, 0);
-          for (int i = 0; i <= k; ++i)
-            if (i < n && k - i < n) {
-              const uint64_t a = uint64_t(x[size_t(i)]),
-                             b = uint64_t(x[size_t(k - i)]);
-              mpz_import(unit, 1, -1, sizeof a, 0, 0, &a);
-              mpz_import(got, 1, -1, sizeof b, 0, 0, &b);
-              mpz_addmul(part, unit, got);
-            }
-          mpz_ui_pow_ui(unit, 10, unsigned(D * k));
-          mpz_submul(want, part, unit);
+      for (const int low : {0, n / 2, n})
+        for (const bool twice : {false, true}) {
+          for (int i = 0; i < n; ++i)
+            x[size_t(i)] =
+                nines ? W(L::kChunkBase - 1) : W(rng() % L::kChunkBase);
+          if (x[size_t(n - 1)] == 0) x[size_t(n - 1)] = 1;
+          std::fill(out.begin(), out.end(), W(0));
+          const int len = square_chunks<L>(x.data(), n, out.data(), low, twice);
+          // The columns from `low` up: x^2 less the columns below (doubled).
+          to_mpz(want, x.data(), n);
+          mpz_mul(want, want, want);
+          for (int k = 0; k < low; ++k) {
+            mpz_set_ui(part, 0);
+            for (int i = 0; i <= k; ++i)
+              if (i < n && k - i < n) {
+                const uint64_t a = uint64_t(x[size_t(i)]),
+                               b = uint64_t(x[size_t(k - i)]);
+                mpz_import(unit, 1, -1, sizeof a, 0, 0, &a);
+                mpz_import(got, 1, -1, sizeof b, 0, 0, &b);
+                mpz_addmul(part, unit, got);
+              }
+            mpz_ui_pow_ui(unit, 10, unsigned(D * k));
+            mpz_submul(want, part, unit);
+          }
+          if (twice) mpz_mul_2exp(want, want, 1);
+          mpz_ui_pow_ui(unit, 10, unsigned(D * low));
+          mpz_tdiv_q(want, want, unit);
+          to_mpz(got, out.data() + low, len - low);
+          ASSERT_EQ(mpz_cmp(got, want), 0)
+              << "n=" << n << " nines=" << nines << " low=" << low
+              << " twice=" << twice;
+          if (low == 0) {
+            ASSERT_NE(out[size_t(len - 1)], W(0)) << "n=" << n;
+          }
         }
-        mpz_ui_pow_ui(unit, 10, unsigned(D * low));
-        mpz_tdiv_q(want, want, unit);
-        to_mpz(got, out.data() + low, len - low);
-        ASSERT_EQ(mpz_cmp(got, want), 0)
-            << "n=" << n << " nines=" << nines << " low=" << low;
-        if (low == 0) {
-          ASSERT_NE(out[size_t(len - 1)], W(0)) << "n=" << n;
-        }
-      }
   mpz_clears(want, got, part, unit, nullptr);
 }
 
