@@ -78,7 +78,7 @@ int square_chunks(const typename L::W *x, int n, typename L::W *out,
         t += p;
         t2 += W(t < p);
       }
-      if ((k & 1) == 0) square = L::mul(x[k / 2], x[k / 2]);
+      if ((k & 1) == 0) square = L::mul(x[k >> 1], x[k >> 1]);
     }
     W a2 = W(t2 << 1) | W(t >> (2 * w - 1));
     DW a = t << 1;
