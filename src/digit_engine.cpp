@@ -118,9 +118,9 @@ RoundedDigits round_digits(Significand m, int32_t e2, uint64_t count,
   //   for (a tail of zeros looks like one of nines from below): m 2^e2 =
   //   m' 5^f / 10^f, m' odd, has at least 0.69897 f > count digits once
   //   f > 1.45 count, f the fraction bits of the odd part.  Past the short
-  //   table, above one from 60 count - 5000 bits (none from about 360
-  //   digits: the cut integers are the cheaper), below one from 1400;
-  //   past 2400 digits from 9 count - 11800 (none from about 3100).
+  //   table, above one never (the cut integers are the cheaper), below
+  //   one from 1400; past 2400 digits from 9 count - 11800 (none from
+  //   about 3100).
   // - limbs (i386): below one from 3 count + 500 bits, past 2700 digits
   //   from 2 count + 7500 (none from about 4500); above one only what the
   //   short tables cover, beyond which the exact engine's cut integers are
@@ -141,7 +141,7 @@ RoundedDigits round_digits(Significand m, int32_t e2, uint64_t count,
         const int32_t f = magnitude - sig_ctz(m);
         early_wide = e2 < 0 && f > 13 * c / 10 + 200 && f > 29 * c / 20 + 32;
       } else {
-        const int32_t from = e2 >= 0   ? 60 * c - 5000
+        const int32_t from = e2 >= 0   ? INT32_MAX
                              : c <= 2400 ? 1400
                                          : 9 * c - 11800;
         above = from > above ? from : above;
