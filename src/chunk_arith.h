@@ -27,6 +27,19 @@ int chunk_length_of(typename L::W x) {
   return t + int(x >= typename L::W(kPow10U64[t]));
 }
 
+// (hi * 2^w + lo) / 10^D with the remainder in *rem, for hi < 10^D: on
+// 32-bit limbs on x86 by divl, as fast as the reciprocal where a chain of
+// columns waits on each quotient, in fewer instructions and less code;
+// otherwise by the reciprocal.
+template <class L>
+typename L::W div_chunk_in_column(typename L::W hi, typename L::W lo,
+                                  typename L::W *rem) {
+#if defined(__i386__) || defined(__x86_64__)
+  if constexpr (L::kBits == 32) return div_chunk_divl(hi, lo, rem);
+#endif
+  return L::div_chunk(hi, lo, rem);
+}
+
 // m * 2^e2 is
 // built as m * (2^(e2/2))^2 (* 2), the power by repeated squaring.  The
 // last squaring, of a number of about half the digits, costs a quarter of
@@ -176,7 +189,7 @@ int mul_chunks_u64(typename L::W *x, int n, uint64_t m) {
     DW a = carry;
     for (int t = 0; t < kM; ++t) a += L::mul(window[t], md[t]);
     W r;
-    carry = L::div_chunk(W(a >> L::kBits), W(a), &r);
+    carry = div_chunk_in_column<L>(W(a >> L::kBits), W(a), &r);
     x[j] = r;
   }
   if (carry == 0) return last;
