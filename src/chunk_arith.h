@@ -1,6 +1,7 @@
 // Arithmetic on numbers written in base 10^D, D the digits of a word's
-// chunk (chunks least significant first): squares, doubling and products
-// by the significand, for converting large integers without dividing them.
+// chunk (chunks least significant first): squares, doubled or not, and
+// products by the significand, for converting large integers without
+// dividing them.
 #ifndef QEFGCVT_SRC_CHUNK_ARITH_H
 #define QEFGCVT_SRC_CHUNK_ARITH_H
 
@@ -55,12 +56,13 @@ typename L::W div_chunk_in_column(typename L::W hi, typename L::W lo,
 // below, in three words: a sum below 2 (n + 1) * 10^2D fits (below
 // 2^(2w + 7) for n below 1180 chunks of 10^9 or 217 of 10^19; the squares
 // take at most 273 or 130); dividing it by 10^D takes two 2-by-1
-// divisions, the first of a top word below 2^7.  `out` must not overlap
-// x.  With low > 0 only the columns from `low` up are summed, as if those
-// below were zero: out[low ..) then holds the columns' sum with their own
-// carries, short of x^2 (2 x^2) by what the columns below hold, under n
-// 10^(D (low + 1)) (2 n 10^(D (low + 1)); each column below n (10^D - 1)^2),
-// and out[0 .. low) is left as it was.
+// divisions, the first of a top word below 2^7 (off x86, on 32-bit limbs,
+// one short one).  `out` must not overlap x.  With low > 0 only the
+// columns from `low` up are summed, as if those below were zero: out[low
+// ..) then holds the columns' sum with their own carries, short of x^2 (2
+// x^2) by what the columns below hold, under n 10^(D (low + 1)) (2 n 10^(D
+// (low + 1)); each column below n (10^D - 1)^2), and out[0 .. low) is left
+// as it was.
 template <class L>
 int square_chunks(const typename L::W *x, int n, typename L::W *out,
                   int low = 0, bool twice = false) {
