@@ -150,15 +150,48 @@ bool fixed_notation(int32_t x, uint32_t precision) {
 static_assert(uint32_t(kMinDecimalExponent - 1 + 4) > uint32_t{INT32_MAX} + 4,
               "the lowest exponent wraps above every precision");
 
+// Exponent notation is certain, whatever the digits turn out to be, for
+// |v| < 2^kExponentBelow <= 10^-5 (rounded up, 10^-5 at most: exponent -5
+// or less) and for |v| >= 2^pow10_bits(precision) >= 10^precision.
+inline constexpr int32_t kExponentBelow = -17;
+static_assert((uint64_t{1} << -kExponentBelow) >= 100000 &&
+                  kLowestFixedExponent - 1 == -5,
+              "derivation");
+// A binary exponent T with 2^T >= 10^precision: ceil(precision * 3402 /
+// 1024), 3402 / 1024 exceeding log2(10) by 3.4e-4 (checked up to
+// kShortDigits).
+constexpr int32_t pow10_bits(uint32_t precision) {
+  return int32_t((precision * 3402 + 1023) >> 10);
+}
+constexpr bool pow10_bits_hold() {
+  for (uint32_t p = 1; p <= uint32_t{kShortDigits}; ++p)
+    if (floor_log10_pow2(pow10_bits(p)) < int32_t(p)) return false;
+  return true;
+}
+static_assert(pow10_bits_hold(), "2^pow10_bits(p) >= 10^p");
+
+// Whether v is printed in exponent notation at `precision` <= kShortDigits,
+// known from its binade [2^(top - 1), 2^top) before its digits are.  The
+// layout's branch on the notation then resolves at once, where a branch on
+// the exponent the kernel returns is settled only when the kernel ends,
+// and costs that whole wait each time random values mispredict it.
+inline bool exponent_notation_known(const LdblValue &v, uint32_t precision) {
+  if (is_wide(v)) return false;
+  const int32_t top = v.e2 + kSigBits - sig_clz(v.m);
+  return top <= kExponentBelow || top - 1 >= pow10_bits(precision);
+}
+
 // The text of `count` digits (the first non-zero, the last non-zero unless
-// it is in the integer part) with exponent x, copied from `digits`.
+// it is in the integer part) with exponent x, copied from `digits`;
+// `exponent_known` if exponent_notation_known() said so.
 [[gnu::always_inline]] inline void write_from_digits(char *out,
                                                      const char *digits,
                                                      uint32_t count, int32_t x,
                                                      uint32_t precision,
-                                                     const Point &point) {
+                                                     const Point &point,
+                                                     bool exponent_known) {
   const size_t n = size_t(count);
-  const bool fixed = fixed_notation(x, precision);
+  const bool fixed = !exponent_known && fixed_notation(x, precision);
   // The digits before the point: x + 1 in fixed notation from one, else
   // the lead digit (or, fixed below one, the "0" written for it).
   const size_t integer = fixed && x >= 0 ? size_t(x) + 1 : 1;
@@ -214,7 +247,9 @@ inline constexpr uint32_t kEverydayPrecision = kShortDigits;
   const MagRound dir = magnitude_rounding(rc, v.negative);
   uint32_t count = precision;
   RoundedDigits r;
+  bool exponent_known = false;
   if (precision <= kEverydayPrecision) [[likely]] {
+    exponent_known = exponent_notation_known(v, precision);
     r = round_significant(v, precision, dir, digits);
   } else {
     // The exact expansion has dexp - min(e2, 0) digits, e2 that of the odd
@@ -242,7 +277,7 @@ inline constexpr uint32_t kEverydayPrecision = kShortDigits;
   }
   const int32_t x = r.exponent + (r.carry ? 1 : 0) - 1;
   while (count > 1 && digits[count - 1] == '0') --count;
-  write_from_digits(out, digits, count, x, precision, point);
+  write_from_digits(out, digits, count, x, precision, point, exponent_known);
 }
 
 }  // namespace
