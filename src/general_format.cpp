@@ -70,20 +70,29 @@ inline OddSignificand odd_significand(const LdblValue &v) {
 }
 
 // n bytes with fixed-size moves, which the compiler inlines, where a short
-// memcpy of variable length would be a call; never a byte outside
-// [to, to + n), as the text may end there.
+// memcpy of variable length would be a call (up to 32 bytes: every text of
+// the everyday path); never a byte outside [to, to + n), as the text may
+// end there.
 inline void copy_bytes(char *to, const char *from, size_t n) {
-  constexpr size_t kWord = 8, kHalf = 4;
-  if (n >= 2 * kWord) {
-    memcpy(to, from, n);
-  } else if (n >= kWord) {  // two overlapping words
-    memcpy(to, from, kWord);
-    memcpy(to + n - kWord, from + n - kWord, kWord);
+  constexpr size_t kPair = 2, kHalf = 4, kWord = 8, kBlock = 16;
+  if (n >= kWord) {
+    if (n > 2 * kBlock) {
+      memcpy(to, from, n);
+    } else if (n >= kBlock) {  // two overlapping blocks
+      memcpy(to, from, kBlock);
+      memcpy(to + n - kBlock, from + n - kBlock, kBlock);
+    } else {
+      memcpy(to, from, kWord);
+      memcpy(to + n - kWord, from + n - kWord, kWord);
+    }
   } else if (n >= kHalf) {
     memcpy(to, from, kHalf);
     memcpy(to + n - kHalf, from + n - kHalf, kHalf);
-  } else {
-    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else if (n >= kPair) {
+    memcpy(to, from, kPair);
+    memcpy(to + n - kPair, from + n - kPair, kPair);
+  } else if (n == 1) {
+    to[0] = from[0];
   }
 }
 
@@ -99,13 +108,17 @@ Point decimal_point() {
   return Point{text, text[0] != '\0' && text[1] == '\0' ? 1 : strlen(text)};
 }
 
+// The point's bytes: one in every locale but a few.
 char *put_point(char *out, const Point &point) {
-  copy_bytes(out, point.text, point.length);
+  if (point.length == 1) [[likely]]
+    out[0] = point.text[0];
+  else
+    copy_bytes(out, point.text, point.length);
   return out + point.length;
 }
 
 // "e+XX" / "e-XXXX" and the NUL.
-void write_exponent(char *out, int32_t x) {
+[[gnu::always_inline]] inline void write_exponent(char *out, int32_t x) {
   constexpr uint32_t kThreeDigits = 100;
   static_assert(kMinExponentDigits == 2, "two digits at least");
   *out++ = 'e';
@@ -125,101 +138,95 @@ void write_exponent(char *out, int32_t x) {
   out[2] = '\0';
 }
 
-// kLowestFixedExponent <= x < precision, as one unsigned comparison: the
-// notation follows the value, so this branch is the one a run of random
-// values mispredicts.
+// kLowestFixedExponent <= x < precision, as one unsigned comparison in 32
+// bits (one register on i386): the notation follows the value, so this
+// branch is the one a run of random values mispredicts.  precision <=
+// INT_MAX, so precision + 4 does not wrap, and an x below -4 (at least
+// kMinDecimalExponent) wraps to above 2^31 + 4.
 bool fixed_notation(int32_t x, uint32_t precision) {
-  constexpr int64_t kOffset = -int64_t{kLowestFixedExponent};
-  return uint64_t(int64_t{x} + kOffset) < uint64_t{precision} + kOffset;
+  constexpr uint32_t kOffset = uint32_t(-kLowestFixedExponent);
+  return uint32_t(x) + kOffset < precision + kOffset;
+}
+static_assert(uint32_t(kMinDecimalExponent - 1 + 4) > uint32_t{INT32_MAX} + 4,
+              "the lowest exponent wraps above every precision");
+
+// Exponent notation is certain, whatever the digits turn out to be, for
+// |v| < 2^kExponentBelow <= 10^-5 (rounded up, 10^-5 at most: exponent -5
+// or less) and for |v| >= 2^pow10_bits(precision) >= 10^precision.
+inline constexpr int32_t kExponentBelow = -17;
+static_assert((uint64_t{1} << -kExponentBelow) >= 100000 &&
+                  kLowestFixedExponent - 1 == -5,
+              "derivation");
+// A binary exponent T with 2^T >= 10^precision: ceil(precision * 3402 /
+// 1024), 3402 / 1024 exceeding log2(10) by 3.4e-4 (checked up to
+// kShortDigits).
+constexpr int32_t pow10_bits(uint32_t precision) {
+  return int32_t((precision * 3402 + 1023) >> 10);
+}
+constexpr bool pow10_bits_hold() {
+  for (uint32_t p = 1; p <= uint32_t{kShortDigits}; ++p)
+    if (floor_log10_pow2(pow10_bits(p)) < int32_t(p)) return false;
+  return true;
+}
+static_assert(pow10_bits_hold(), "2^pow10_bits(p) >= 10^p");
+
+// Whether v is printed in exponent notation at `precision` <= kShortDigits,
+// known from its binade [2^(top - 1), 2^top) before its digits are.  The
+// layout's branch on the notation then resolves at once, where a branch on
+// the exponent the kernel returns is settled only when the kernel ends,
+// and costs that whole wait each time random values mispredict it.
+inline bool exponent_notation_known(const LdblValue &v, uint32_t precision) {
+  if (is_wide(v)) return false;
+  const int32_t top = v.e2 + kSigBits - sig_clz(v.m);
+  return top <= kExponentBelow || top - 1 >= pow10_bits(precision);
 }
 
 // The text of `count` digits (the first non-zero, the last non-zero unless
-// it is in the integer part) with exponent x, copied from `digits`.
-void write_from_digits(char *out, const char *digits, uint32_t count,
-                       int32_t x, uint32_t precision) {
+// it is in the integer part) with exponent x, copied from `digits`;
+// `exponent_known` if exponent_notation_known() said so.
+[[gnu::always_inline]] inline void write_from_digits(char *out,
+                                                     const char *digits,
+                                                     uint32_t count, int32_t x,
+                                                     uint32_t precision,
+                                                     const Point &point,
+                                                     bool exponent_known) {
   const size_t n = size_t(count);
-  if (!fixed_notation(x, precision)) {
-    *out++ = digits[0];
-    if (n > 1) {
-      out = put_point(out, decimal_point());
-      copy_bytes(out, digits + 1, n - 1);
-      out += n - 1;
+  const bool fixed = !exponent_known && fixed_notation(x, precision);
+  // The digits before the point: x + 1 in fixed notation from one, else
+  // the lead digit (or, fixed below one, the "0" written for it).
+  const size_t integer = fixed && x >= 0 ? size_t(x) + 1 : 1;
+  if (n <= integer && (x >= 0 || !fixed)) {  // no point: "ddd000", "de+XX"
+    copy_bytes(out, digits, n);
+    if (!fixed) {
+      write_exponent(out + 1, x);
+      return;
     }
-    write_exponent(out, x);
-    return;
-  }
-  if (x < 0) {  // 0.000ddd
-    *out++ = '0';
-    out = put_point(out, decimal_point());
-    const size_t zeros = size_t(-1 - x);
-    for (size_t i = 0; i < zeros; ++i) out[i] = '0';
-    out += zeros;
-    copy_bytes(out, digits, n);
-    out[n] = '\0';
-    return;
-  }
-  const size_t integer = size_t(x) + 1;
-  if (n <= integer) {  // the kept digits and the integer part's zeros
-    copy_bytes(out, digits, n);
     memset(out + n, '0', integer - n);
     out[integer] = '\0';
     return;
   }
-  copy_bytes(out, digits, integer);
-  out = put_point(out + integer, decimal_point());
-  copy_bytes(out, digits + integer, n - integer);
-  out[n - integer] = '\0';
-}
-
-// The whole exact expansion of `count` digits and decimal exponent `dexp`,
-// with count <= P: no rounding and no zero to drop, so the engine writes
-// the digits where the text has them.  count > dexp unless the value is an
-// integer, whose digits are all printed.
-void write_exact(char *out, const LdblValue &v, uint32_t count, int32_t dexp,
-                 uint32_t precision) {
-  const MagRound exact_anyway = MagRound::toward_zero;
-  const int32_t x = dexp - 1;
-  const size_t n = size_t(count);
-  if (!fixed_notation(x, precision) || x < 0) {
-    // The digits after the point land behind it; the lead digit (exponent
-    // notation) or the "0.000" (fixed) goes in front.
-    const Point point = decimal_point();
-    const bool exponent = !fixed_notation(x, precision);
-    // Never taken, as no value reaches it: a one-digit expansion is a digit
-    // 1..9 or 0.5, both fixed (m * 5^k has more digits for every k > 1).
-    // Kept because the layout below puts a point after a lone digit.
-    if (exponent && n == 1) {
-      (void)round_digits(v, 1, exact_anyway, out, dexp);
-      write_exponent(out + 1, x);
-      return;
-    }
-    const size_t zeros = exponent ? 0 : size_t(-1 - x);
-    char *digits = out + 1 + point.length + zeros - (exponent ? 1 : 0);
-    (void)round_digits(v, count, exact_anyway, digits, dexp);
-    if (exponent) {
-      out[0] = digits[0];
-      memcpy(out + 1, point.text, point.length);
-      write_exponent(digits + n, x);
-      return;
-    }
+  if (fixed && x < 0) {  // 0.000ddd, up to three zeros
+    static_assert(kLowestFixedExponent == -4, "three zeros at most");
+    const size_t zeros = size_t(-1 - x);
     out[0] = '0';
-    memcpy(out + 1, point.text, point.length);
-    memset(out + 1 + point.length, '0', zeros);
-    digits[n] = '\0';
+    char *const tail = put_point(out + 1, point);
+    if (zeros >= 2) {  // two overlapping pairs
+      memcpy(tail, "00", 2);
+      memcpy(tail + zeros - 2, "00", 2);
+    } else if (zeros == 1) {
+      tail[0] = '0';
+    }
+    copy_bytes(tail + zeros, digits, n);
+    tail[zeros + n] = '\0';
     return;
   }
-  const size_t integer = size_t(dexp);
-  if (n == integer) {
-    (void)round_digits(v, count, exact_anyway, out, dexp);
-    out[n] = '\0';
-    return;
-  }
-  // Written one point length on, then the integer part moves to the front.
-  const Point point = decimal_point();
-  (void)round_digits(v, count, exact_anyway, out + point.length, dexp);
-  memmove(out, out + point.length, integer);
-  memcpy(out + integer, point.text, point.length);
-  out[n + point.length] = '\0';
+  copy_bytes(out, digits, integer);
+  char *const tail = put_point(out + integer, point);
+  copy_bytes(tail, digits + integer, n - integer);
+  if (fixed)
+    tail[n - integer] = '\0';
+  else
+    write_exponent(tail + n - integer, x);
 }
 
 // A precision up to this takes the kernels' everyday path at once: the
@@ -229,21 +236,30 @@ void write_exact(char *out, const LdblValue &v, uint32_t count, int32_t dexp,
 inline constexpr uint32_t kEverydayPrecision = kShortDigits;
 
 [[gnu::always_inline]] inline void write_finite(char *out, const LdblValue &v,
-                                             uint32_t precision,
-                                             unsigned rc) {
+                                                uint32_t precision,
+                                                unsigned rc) {
   // precision <= kMaxExactDigits below.  The digits go to the side first:
   // the text drops their trailing zeros, and no byte is written past it.
   char digits[kMaxExactDigits];
+  // Read first: its call then overlaps the digits' arithmetic instead of
+  // adding to it (a text without a point reads it for nothing).
+  const Point point = decimal_point();
   const MagRound dir = magnitude_rounding(rc, v.negative);
+  uint32_t count = precision;
   RoundedDigits r;
+  bool exponent_known = false;
   if (precision <= kEverydayPrecision) [[likely]] {
+    exponent_known = exponent_notation_known(v, precision);
     r = round_significant(v, precision, dir, digits);
   } else {
     // The exact expansion has dexp - min(e2, 0) digits, e2 that of the odd
     // significand.  v lies in [2^(e2 + bits - 1), 2^(e2 + bits)), so dexp
     // is floor((e2 + bits - 1) log10 2) + 1 or one more: a precision above
     // the length with the smaller one reaches the end of the expansion, and
-    // only then is dexp needed exactly.
+    // only then is dexp needed exactly.  The whole expansion is then the
+    // text's digits (count <= precision, nothing rounded, so in any
+    // direction); count > dexp unless the value is an integer, whose
+    // digits are all printed.
     const OddSignificand odd = odd_significand(v);
     const int32_t e2 = odd.e2, bits = odd.bits;
     const int32_t fraction_digits = e2 < 0 ? -e2 : 0;
@@ -252,15 +268,16 @@ inline constexpr uint32_t kEverydayPrecision = kShortDigits;
         floor_log10_pow2(e2 + bits - 1) + 1 + fraction_digits;
     if (precision > uint32_t(shortest)) {
       const int32_t dexp = decimal_exponent(v);
-      write_exact(out, v, uint32_t(dexp + fraction_digits), dexp, precision);
-      return;
+      count = uint32_t(dexp + fraction_digits);
+      r = round_digits(v, count, MagRound::toward_zero, digits, dexp);
+    } else {
+      r = round_digits_fast_first(v, precision, dir, digits,
+                                  kExponentUnknown);
     }
-    r = round_digits(v, precision, dir, digits);
   }
-  uint32_t count = precision;
-  while (count > 1 && digits[count - 1] == '0') --count;
   const int32_t x = r.exponent + (r.carry ? 1 : 0) - 1;
-  write_from_digits(out, digits, count, x, precision);
+  while (count > 1 && digits[count - 1] == '0') --count;
+  write_from_digits(out, digits, count, x, precision, point, exponent_known);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <locale.h>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -95,6 +96,32 @@ TEST(Qgcvt, PrecisionIsTakenAsTheStandardConversionDoes) {
   EXPECT_STREQ(qgcvt(1e-5L, 3, buf), "1e-05");
   EXPECT_STREQ(qgcvt(123456.0L, 3, buf), "1.23e+05");
   EXPECT_STREQ(qgcvt(-0.0L, 6, buf), "-0");
+}
+
+// The notation is the rounded value's, next to 10^P (fixed below, exponent
+// from it) and next to the powers of two from which the layout takes
+// exponent notation as given before the digits are known.
+TEST(Qgcvt, NotationNextToPowersOfTenAndTwo) {
+  char buf[64];
+  std::vector<long double> below_one;
+  for (int k = 1; k <= 20; ++k) below_one.push_back(ldexpl(1.0L, -k));
+  below_one.insert(below_one.end(), {1e-6L, 1e-5L, 1e-4L, 1e-3L});
+  long double power = 1;
+  for (int precision = 1; precision <= 21; ++precision) {
+    power *= 10;  // exact: 5^21 < 2^64
+    int bits = 0;  // the first power of two from 10^precision
+    while (ldexpl(1.0L, bits) < power) ++bits;
+    std::vector<long double> values = below_one;
+    for (int k = 0; k <= 4; ++k) values.push_back(ldexpl(1.0L, bits - k));
+    values.insert(values.end(), {power - 1, power});
+    for (long double v : std::vector<long double>(values)) {
+      values.push_back(nextafterl(v, 0));
+      values.push_back(nextafterl(v, HUGE_VALL));
+    }
+    for (long double v : values)
+      EXPECT_EQ(std::string(qgcvt(v, precision, buf)), reference(v, precision))
+          << "precision " << precision;
+  }
 }
 
 TEST(Qgcvt, TextFitsTheRoomTheHeaderPromises) {
