@@ -344,9 +344,17 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
 }  // namespace
 
 int wide_fraction_limbs(uint64_t count, int guard_bits) {
-  const uint64_t bits = wide_fraction_bits(count, guard_bits);
-  if (bits > uint64_t{32} * kWideMaxLimbs) return 0;
-  return int((bits + 31) / 32);
+  // Past this count the chunks alone overflow the widest fraction (32 *
+  // kWideMaxLimbs < 2^15 bits), so wide_fraction_bits() is done in an int
+  // (the guard bits stay below 2^17 as the tries grow them): a 64-bit
+  // division is a library call on i386.
+  constexpr int kMaxCount = 32 * kWideMaxLimbs / kChunkErrorBits * kChunkDigits;
+  if (count > uint64_t{kMaxCount}) return 0;
+  const int bits = kInitialErrorBits +
+                   kChunkErrorBits * int(uint32_t(count) / kChunkDigits + 1) +
+                   guard_bits;
+  if (bits > 32 * kWideMaxLimbs) return 0;
+  return (bits + 31) / 32;
 }
 
 // F_lo where the short tables have the power (the product on 64-bit words,
