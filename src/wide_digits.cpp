@@ -364,7 +364,7 @@ int wide_fraction_limbs(uint64_t count, int guard_bits) {
 // its normalisation and the second product by m.  Writes words = (L +
 // pad) / 2 words, pad = L & 1, of F_lo 2^(32 pad) to f (finish_digits()'s
 // packing, the limb below filled from the product rather than with zero),
-// false when F >= 1 (defensive: dexp is exact).
+// false when F >= 1 (dexp one short, as a guess may be).
 //
 // With u = 2^-32L, F_lo falls short of F by under 2 units: the floor loses
 // under 1; E, read to ne words with 64 ne >= 32 (L + kPowerExtraLimbs),
@@ -499,11 +499,16 @@ bool short_table_fraction(Significand m, int32_t e2, int32_t dexp, int L,
 
 bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
                        MagRound dir, char *out, RoundedDigits *result,
-                       int guard_bits) {
+                       int guard_bits, bool dexp_may_be_low) {
   const int L = wide_fraction_limbs(count, guard_bits);
-  const int32_t k = dexp < 0 ? -dexp : dexp;
-  if (L == 0 || k >= int32_t{1} << kPow5ExpBits) return false;
+  if (L == 0) return false;
   const int Lw = L + kPowerExtraLimbs;
+  // A guess one low only on 32-bit limbs where the short tables have the
+  // power, which the product shows (F >= 1) and a second one corrects;
+  // otherwise F < 1 always holds.
+  if (dexp_may_be_low && Lw > kShortPow5Limbs) return false;
+  const int32_t k = dexp < 0 ? -dexp : dexp;
+  if (k >= int32_t{1} << kPow5ExpBits) return false;
   // Two arrays, each in turn: the power (Lw + 2 limbs), then the digit
   // loop's scratch, or for a division the divisor and above it the
   // quotient; the power's top columns as it is built (Lw +
@@ -525,7 +530,8 @@ bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
 #if QEFGCVT_WIDE_MULTIPLY
     // The fraction's words in `power`, the product in `work`, then what is
     // left of the fraction in `work`.
-    if (!short_table_fraction(m, e2, dexp, L,
+    if (dexp_may_be_low ||
+        !short_table_fraction(m, e2, dexp, L,
                               reinterpret_cast<AliasedWord *>(power),
                               reinterpret_cast<AliasedWord *>(work)))
       return false;
@@ -536,10 +542,13 @@ bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
     // takes one limb more, still within the tables' 16 with the two extra,
     // which only adds guard bits.
     const int even = L + (L & 1);
-    if (!short_table_fraction(m, e2, dexp, even,
-                              reinterpret_cast<AliasedWord *>(power),
-                              reinterpret_cast<AliasedWord *>(work)))
-      return false;
+    while (!short_table_fraction(m, e2, dexp, even,
+                                 reinterpret_cast<AliasedWord *>(power),
+                                 reinterpret_cast<AliasedWord *>(work))) {
+      if (!dexp_may_be_low) return false;
+      dexp_may_be_low = false;
+      ++dexp;
+    }
     return finish_digits(power, even, dexp, count, dir, out, result, work);
 #endif
   }
