@@ -436,8 +436,8 @@ bool short_table_fraction(Significand m, int32_t e2, int32_t dexp, int L,
   // Defensive (r >= 64 above, and F >= 0.1 puts r + 32 L below 64 np +
   // 4): the reads below stay within the product and the two words above.
   if (r < 32 || r + 32 * L >= 64 * (np + 1)) return false;
-  const int low = r >= 80 ? (r - 80) / 64 : 0;
 #if QEFGCVT_WIDE_MULTIPLY
+  const int low = r >= 80 ? (r - 80) / 64 : 0;
   for (int t = low; t < np + 2; ++t) product[t] = 0;
   for (int i = 0; i < nx; ++i) {
     const int j0 = low > i ? low - i : 0;
@@ -452,26 +452,34 @@ bool short_table_fraction(Significand m, int32_t e2, int32_t dexp, int L,
     if (i + ne >= low) product[i + ne] = carry;
   }
 #else
-  // On 32-bit limbs, the same words in memory (little-endian): a limb
-  // product and its two adds fit 64 bits, where a word product takes four
-  // and its carries.  Leaving out the limb products below limb 2 low
-  // leaves out a part of the word products below word low (limbs i, j of
-  // words I, J have i + j >= 2 (I + J)), so under the bound above.
+  // On 32-bit limbs, the same words in memory (little-endian), column by
+  // column: a column's limb products and the carry into it summed in 64
+  // bits and a count of their overflows (at most nx32 <= 2 kMaxX <= 14
+  // products under 2^64 and a carry under 2^36: the count stays below
+  // 16), which writes each limb of the product once rather than once a
+  // row.  The columns left out, below limb low32 with 32 low32 <= r - 49,
+  // hold at most 14 products under 2^64 each, under 2^(32 low32 + 36) in
+  // all: again under 2^-13 units.
   using Limb [[gnu::may_alias]] = uint32_t;
   Limb *p32 = reinterpret_cast<Limb *>(product);
-  const int ne32 = 2 * ne, low32 = 2 * low;
-  for (int t = low32; t < 2 * (np + 2); ++t) p32[t] = 0;
-  for (int i = 0; i < nx32; ++i) {
-    const int j0 = low32 > i ? low32 - i : 0;
-    uint32_t carry = 0;
-    for (int j = j0; j < ne32; ++j) {
-      const uint64_t t =
-          uint64_t{x32[i]} * e[j] + p32[i + j] + carry;  // < 2^64
-      p32[i + j] = uint32_t(t);
-      carry = uint32_t(t >> 32);
-    }
-    if (i + ne32 >= low32) p32[i + ne32] = carry;
+  const int ne32 = 2 * ne, np32 = nx32 + ne32;
+  const int low32 = r >= 49 ? (r - 49) / 32 : 0;
+  uint64_t sum = 0;
+  uint32_t overflows = 0;
+  for (int c = low32; c < np32; ++c) {
+    const int i0 = c - ne32 + 1 > 0 ? c - ne32 + 1 : 0;
+    const int i1 = c < nx32 - 1 ? c : nx32 - 1;
+#pragma GCC unroll 2
+    for (int i = i0; i <= i1; ++i)
+      overflows += __builtin_add_overflow(sum, uint64_t{x32[i]} * e[c - i],
+                                          &sum);
+    p32[c] = uint32_t(sum);
+    sum = sum >> 32 | uint64_t{overflows} << 32;
+    overflows = 0;
   }
+  // Nothing is carried out of the top column (X E < 2^(32 np32)); zeros up
+  // to the reads' end.
+  for (int t = np32; t < 2 * (np + 2); ++t) p32[t] = 0;
 #endif
   // Bits [s, s + 64) of the product, s < 64 (np + 1).
   const auto bits = [&](int32_t s) {
