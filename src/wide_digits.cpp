@@ -478,8 +478,10 @@ bool short_table_fraction(Significand m, int32_t e2, int32_t dexp, int L,
     overflows = 0;
   }
   // Nothing is carried out of the top column (X E < 2^(32 np32)); zeros up
-  // to the reads' end.
-  for (int t = np32; t < 2 * (np + 2); ++t) p32[t] = 0;
+  // to the reads' end, 2 (np + 2) = np32 + 4 + (nx32 & 1) limbs, as stores
+  // rather than a call to memset.
+  for (int t = 0; t < 4; ++t) p32[np32 + t] = 0;
+  if (nx32 & 1) p32[np32 + 4] = 0;
 #endif
   // Bits [s, s + 64) of the product, s < 64 (np + 1).
   const auto bits = [&](int32_t s) {
