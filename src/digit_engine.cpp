@@ -156,11 +156,25 @@ RoundedDigits round_digits(Significand m, int32_t e2, uint64_t count,
         above = INT32_MAX;
     }
     if (magnitude <= above && !early_wide) break;
+    // On 32-bit limbs, where the short tables have the power, the
+    // exponent's guess from the significand's top bits, the true one or
+    // one less (one value in 55), which the wide path corrects with a
+    // second product: that costs less on average than the comparison with
+    // a rebuilt power of ten (about a tenth of the call at 100 digits; on
+    // 64-bit words a thirtieth, not worth the code).
+    bool dexp_may_be_low = false;
     if (!dexp_known) {
-      dexp = decimal_exponent(m, e2);
-      dexp_known = true;
+      if (!kWideMultiply && limbs + kWidePowerLimbs <= kShortPow5Limbs) {
+        const NormalisedValue n = normalise(m, e2);
+        dexp = exponent_guess_from_bits(n.m, n.e2);
+        dexp_may_be_low = true;
+      } else {
+        dexp = decimal_exponent(m, e2);
+        dexp_known = true;
+      }
     }
-    if (wide_round_digits(m, e2, dexp, count, dir, out, &res, guard))
+    if (wide_round_digits(m, e2, dexp, count, dir, out, &res, guard,
+                          dexp_may_be_low))
       return res;
   }
   return exact_round_digits(m, e2, count, dir, out);

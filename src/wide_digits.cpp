@@ -344,9 +344,17 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
 }  // namespace
 
 int wide_fraction_limbs(uint64_t count, int guard_bits) {
-  const uint64_t bits = wide_fraction_bits(count, guard_bits);
-  if (bits > uint64_t{32} * kWideMaxLimbs) return 0;
-  return int((bits + 31) / 32);
+  // Past this count the chunks alone overflow the widest fraction (32 *
+  // kWideMaxLimbs < 2^15 bits), so wide_fraction_bits() is done in an int
+  // (the guard bits stay below 2^17 as the tries grow them): a 64-bit
+  // division is a library call on i386.
+  constexpr int kMaxCount = 32 * kWideMaxLimbs / kChunkErrorBits * kChunkDigits;
+  if (count > uint64_t{kMaxCount}) return 0;
+  const int bits = kInitialErrorBits +
+                   kChunkErrorBits * int(uint32_t(count) / kChunkDigits + 1) +
+                   guard_bits;
+  if (bits > 32 * kWideMaxLimbs) return 0;
+  return (bits + 31) / 32;
 }
 
 // F_lo where the short tables have the power (the product on 64-bit words,
@@ -356,7 +364,7 @@ int wide_fraction_limbs(uint64_t count, int guard_bits) {
 // its normalisation and the second product by m.  Writes words = (L +
 // pad) / 2 words, pad = L & 1, of F_lo 2^(32 pad) to f (finish_digits()'s
 // packing, the limb below filled from the product rather than with zero),
-// false when F >= 1 (defensive: dexp is exact).
+// false when F >= 1 (dexp one short, as a guess may be).
 //
 // With u = 2^-32L, F_lo falls short of F by under 2 units: the floor loses
 // under 1; E, read to ne words with 64 ne >= 32 (L + kPowerExtraLimbs),
@@ -428,8 +436,8 @@ bool short_table_fraction(Significand m, int32_t e2, int32_t dexp, int L,
   // Defensive (r >= 64 above, and F >= 0.1 puts r + 32 L below 64 np +
   // 4): the reads below stay within the product and the two words above.
   if (r < 32 || r + 32 * L >= 64 * (np + 1)) return false;
-  const int low = r >= 80 ? (r - 80) / 64 : 0;
 #if QEFGCVT_WIDE_MULTIPLY
+  const int low = r >= 80 ? (r - 80) / 64 : 0;
   for (int t = low; t < np + 2; ++t) product[t] = 0;
   for (int i = 0; i < nx; ++i) {
     const int j0 = low > i ? low - i : 0;
@@ -444,26 +452,36 @@ bool short_table_fraction(Significand m, int32_t e2, int32_t dexp, int L,
     if (i + ne >= low) product[i + ne] = carry;
   }
 #else
-  // On 32-bit limbs, the same words in memory (little-endian): a limb
-  // product and its two adds fit 64 bits, where a word product takes four
-  // and its carries.  Leaving out the limb products below limb 2 low
-  // leaves out a part of the word products below word low (limbs i, j of
-  // words I, J have i + j >= 2 (I + J)), so under the bound above.
+  // On 32-bit limbs, the same words in memory (little-endian), column by
+  // column: a column's limb products and the carry into it summed in 64
+  // bits and a count of their overflows (at most nx32 <= 2 kMaxX <= 14
+  // products under 2^64 and a carry under 2^36: the count stays below
+  // 16), which writes each limb of the product once rather than once a
+  // row.  The columns left out, below limb low32 with 32 low32 <= r - 49,
+  // hold at most 14 products under 2^64 each, under 2^(32 low32 + 36) in
+  // all: again under 2^-13 units.
   using Limb [[gnu::may_alias]] = uint32_t;
   Limb *p32 = reinterpret_cast<Limb *>(product);
-  const int ne32 = 2 * ne, low32 = 2 * low;
-  for (int t = low32; t < 2 * (np + 2); ++t) p32[t] = 0;
-  for (int i = 0; i < nx32; ++i) {
-    const int j0 = low32 > i ? low32 - i : 0;
-    uint32_t carry = 0;
-    for (int j = j0; j < ne32; ++j) {
-      const uint64_t t =
-          uint64_t{x32[i]} * e[j] + p32[i + j] + carry;  // < 2^64
-      p32[i + j] = uint32_t(t);
-      carry = uint32_t(t >> 32);
-    }
-    if (i + ne32 >= low32) p32[i + ne32] = carry;
+  const int ne32 = 2 * ne, np32 = nx32 + ne32;
+  const int low32 = r >= 49 ? (r - 49) / 32 : 0;
+  uint64_t sum = 0;
+  uint32_t overflows = 0;
+  for (int c = low32; c < np32; ++c) {
+    const int i0 = c - ne32 + 1 > 0 ? c - ne32 + 1 : 0;
+    const int i1 = c < nx32 - 1 ? c : nx32 - 1;
+#pragma GCC unroll 2
+    for (int i = i0; i <= i1; ++i)
+      overflows += __builtin_add_overflow(sum, uint64_t{x32[i]} * e[c - i],
+                                          &sum);
+    p32[c] = uint32_t(sum);
+    sum = sum >> 32 | uint64_t{overflows} << 32;
+    overflows = 0;
   }
+  // Nothing is carried out of the top column (X E < 2^(32 np32)); zeros up
+  // to the reads' end, 2 (np + 2) = np32 + 4 + (nx32 & 1) limbs, as stores
+  // rather than a call to memset.
+  for (int t = 0; t < 4; ++t) p32[np32 + t] = 0;
+  if (nx32 & 1) p32[np32 + 4] = 0;
 #endif
   // Bits [s, s + 64) of the product, s < 64 (np + 1).
   const auto bits = [&](int32_t s) {
@@ -491,11 +509,16 @@ bool short_table_fraction(Significand m, int32_t e2, int32_t dexp, int L,
 
 bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
                        MagRound dir, char *out, RoundedDigits *result,
-                       int guard_bits) {
+                       int guard_bits, bool dexp_may_be_low) {
   const int L = wide_fraction_limbs(count, guard_bits);
-  const int32_t k = dexp < 0 ? -dexp : dexp;
-  if (L == 0 || k >= int32_t{1} << kPow5ExpBits) return false;
+  if (L == 0) return false;
   const int Lw = L + kPowerExtraLimbs;
+  // A guess one low only on 32-bit limbs where the short tables have the
+  // power, which the product shows (F >= 1) and a second one corrects;
+  // otherwise F < 1 always holds.
+  if (dexp_may_be_low && Lw > kShortPow5Limbs) return false;
+  const int32_t k = dexp < 0 ? -dexp : dexp;
+  if (k >= int32_t{1} << kPow5ExpBits) return false;
   // Two arrays, each in turn: the power (Lw + 2 limbs), then the digit
   // loop's scratch, or for a division the divisor and above it the
   // quotient; the power's top columns as it is built (Lw +
@@ -517,7 +540,8 @@ bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
 #if QEFGCVT_WIDE_MULTIPLY
     // The fraction's words in `power`, the product in `work`, then what is
     // left of the fraction in `work`.
-    if (!short_table_fraction(m, e2, dexp, L,
+    if (dexp_may_be_low ||
+        !short_table_fraction(m, e2, dexp, L,
                               reinterpret_cast<AliasedWord *>(power),
                               reinterpret_cast<AliasedWord *>(work)))
       return false;
@@ -528,10 +552,13 @@ bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
     // takes one limb more, still within the tables' 16 with the two extra,
     // which only adds guard bits.
     const int even = L + (L & 1);
-    if (!short_table_fraction(m, e2, dexp, even,
-                              reinterpret_cast<AliasedWord *>(power),
-                              reinterpret_cast<AliasedWord *>(work)))
-      return false;
+    while (!short_table_fraction(m, e2, dexp, even,
+                                 reinterpret_cast<AliasedWord *>(power),
+                                 reinterpret_cast<AliasedWord *>(work))) {
+      if (!dexp_may_be_low) return false;
+      dexp_may_be_low = false;
+      ++dexp;
+    }
     return finish_digits(power, even, dexp, count, dir, out, result, work);
 #endif
   }

@@ -51,9 +51,14 @@ int wide_fraction_limbs(uint64_t count, int guard_bits = kWideGuardBits);
 // approximation decides the rounding; false (nothing reliable written) when
 // the value is within 2^-guard_bits of a unit of the last digit from a
 // rounding boundary, which more guard bits or the exact engine then settle.
+// With `dexp_may_be_low` (only on 32-bit limbs where the short tables have
+// the power, L + 2 <= kShortPow5Limbs) dexp may also be one less than the
+// exponent, as exponent_guess_from_bits() gives it, and the path corrects
+// it.
 bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
                        MagRound dir, char *out, RoundedDigits *result,
-                       int guard_bits = kWideGuardBits);
+                       int guard_bits = kWideGuardBits,
+                       bool dexp_may_be_low = false);
 
 // For L + 2 <= 16 limbs: the fraction F = m 2^e2 10^-dexp < 1 to
 // L limbs, F_lo, from one product of the short table's entry by m 5^b, in

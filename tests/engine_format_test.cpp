@@ -315,6 +315,49 @@ TEST(WideDigits, EveryBinaryExponent) {
   }
 }
 
+#if !QEFGCVT_WIDE_MULTIPLY
+// On 32-bit limbs the wide path may start from the exponent's guess, one
+// low just above a power of ten, and correct it from the product: the
+// encodings nearest to every power of ten, at the short tables' widths,
+// against the exact digits, with the guess and with it forced one low.
+TEST(WideDigits, GuessOneLowNextToEveryPowerOfTen) {
+  static char out[128];
+  int corrected = 0;
+  for (int p = kMinDecimalExponent; p < kMaxIntDigits; ++p) {
+    int32_t e2;
+    const Significand m0 = significand_at_pow10(p, &e2);
+    if (e2 > kTopE2) continue;
+    for (const Significand m : {m0 - 1, m0, m0 + 1}) {
+      if (m == 0) continue;
+      const NormalisedValue n = normalise(m, e2);
+      const int32_t dexp = decimal_exponent(m, e2);
+      const int32_t guess = exponent_guess_from_bits(n.m, n.e2);
+      for (const int32_t start : {guess, dexp - 1}) {
+        const int count = 41 + (p & 63);  // within the short tables
+        const MagRound dir = MagRound((p + int(m & 3)) % 3);
+        const ExactDigits e = exact_digits(m, e2, count);
+        RoundedDigits got;
+        if (!wide_round_digits(m, e2, start, uint64_t(count), dir, out, &got,
+                               kWideGuardBits, true)) {
+          ASSERT_TRUE(e.tail == -1 || e.tail == 1)
+              << "m=" << hex(m) << " e2=" << e2 << " start=" << start;
+          continue;
+        }
+        corrected += start < dexp ? 1 : 0;
+        bool carry;
+        const std::string want = round_text(e, dir, &carry);
+        ASSERT_EQ(std::string(out, size_t(count)), want)
+            << "m=" << hex(m) << " e2=" << e2 << " start=" << start;
+        ASSERT_EQ(got.exponent, e.dexp)
+            << "m=" << hex(m) << " e2=" << e2 << " start=" << start;
+        ASSERT_EQ(got.carry, carry) << "m=" << hex(m) << " e2=" << e2;
+      }
+    }
+  }
+  EXPECT_GT(corrected, 0);
+}
+#endif
+
 // The widest fractions, up to the longest count a buffer holds (4949
 // digits of x87), against the exact digits: below one the power's product
 // at every width up to kWideMaxLimbs, above one the division up to its own
