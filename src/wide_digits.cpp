@@ -214,9 +214,13 @@ constexpr int lowest_kept_word(int point, int left, int g0) {
   return point > need ? (point - need) / kDigitWordBits : 0;
 }
 
-// Writes the kPassDigits digits of x < 10^kPassDigits.  Out of line, as
-// its chunks are written by one loop: a pass costs far more.
-[[gnu::noinline]] void put_pass_digits(char *out, DigitPair x) {
+// Writes the kPassDigits digits of x < 10^kPassDigits, its chunks by one
+// loop: a pass costs far more.  Out of line on x86_64, where inlined it
+// costs the pass loop registers.
+#if QEFGCVT_WIDE_MULTIPLY
+[[gnu::noinline]]
+#endif
+inline void put_pass_digits(char *out, DigitPair x) {
 #if QEFGCVT_WIDE_MULTIPLY
   constexpr int kLow = 2 * kChunkDigits;
   static_assert(kPassDigits == kLow + kChunkDigits);
@@ -280,12 +284,47 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
     const int kept = lowest_kept_word(point, left, g0);
     lo = kept > lo ? kept : lo;
     DigitWord carry = 0;
+#if defined(__i386__)
+    // Two limbs a turn in assembly, six instructions each: compiled, each
+    // takes a seventh to clear a register for the carry's add.
+    DigitWord *p = x + lo;
+    const DigitWord *const end = x + top;
+    if ((top - lo) % 2 != 0) {  // one limb first: the rest pair up
+      const uint64_t t = uint64_t{*p} * factor;
+      *p++ = uint32_t(t);
+      carry = uint32_t(t >> 32);
+    }
+    if (p < end) {
+      uint32_t low, high;
+      __asm__(
+          "1:\n\t"
+          "movl (%[p]), %%eax\n\t"
+          "mull %[f]\n\t"
+          "addl %[c], %%eax\n\t"
+          "adcl $0, %%edx\n\t"
+          "movl %%eax, (%[p])\n\t"
+          "movl %%edx, %[c]\n\t"
+          "movl 4(%[p]), %%eax\n\t"
+          "mull %[f]\n\t"
+          "addl %[c], %%eax\n\t"
+          "adcl $0, %%edx\n\t"
+          "movl %%eax, 4(%[p])\n\t"
+          "movl %%edx, %[c]\n\t"
+          "addl $8, %[p]\n\t"
+          "cmpl %[end], %[p]\n\t"
+          "jb 1b"
+          : [p] "+r"(p), [c] "+r"(carry), "=&a"(low), "=&d"(high)
+          : [f] "r"(factor), [end] "r"(end)
+          : "cc", "memory");
+    }
+#else
 #pragma GCC unroll 2
     for (int i = lo; i < top; ++i) {
       const DigitPair t = DigitPair{x[i]} * factor + carry;
       x[i] = DigitWord(t);
       carry = DigitWord(t >> kDigitWordBits);
     }
+#endif
     // X < 2^(point + s) 5^s, its carry word at x[top]: the digits, X's
     // bits from the new point up (below 10^s < 2^(2W - 1)), lie in words k
     // to k + 2 <= top + 1, as s < W.
@@ -306,13 +345,10 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
     // are output, those below, with the fraction, decide the rounding)
     // through a buffer.
     char *to = out + (kChunkDigits * n - left - s);
-    if (s == kPassDigits) {
-      put_pass_digits(to, digits);
-    } else {
-      char buffer[kPassDigits];
-      put_pass_digits(buffer, digits);
+    char buffer[kPassDigits];
+    put_pass_digits(s == kPassDigits ? to : buffer, digits);
+    if (s != kPassDigits)
       memcpy(to, buffer + (kPassDigits - s), size_t(left == 0 ? keep : s));
-    }
     if (left == 0) {
       chunk = uint32_t(digits);
       break;
