@@ -214,29 +214,27 @@ constexpr int lowest_kept_word(int point, int left, int g0) {
   return point > need ? (point - need) / kDigitWordBits : 0;
 }
 
-// Writes the kPassDigits digits of x < 10^kPassDigits, its chunks by one
-// loop: a pass costs far more.  Out of line on x86_64, where inlined it
-// costs the pass loop registers.
 #if QEFGCVT_WIDE_MULTIPLY
-[[gnu::noinline]]
-#endif
-inline void put_pass_digits(char *out, DigitPair x) {
-#if QEFGCVT_WIDE_MULTIPLY
+// Writes the `chunks` (1 to 3) chunks of x < 10^(9 chunks): a pass's
+// digits on 64-bit words, where every pass reads whole chunks (the loop's
+// 9 (n - 1) digits before the last chunk in passes of 27, the first one
+// the rest).  The chunks by one loop: a pass costs far more.
+inline void put_pass_digits(char *out, DigitPair x, int chunks) {
   constexpr int kLow = 2 * kChunkDigits;
   static_assert(kPassDigits == kLow + kChunkDigits);
   uint64_t low;  // x >> 64 < 10^27 / 2^64 < 10^18, as the division needs
   const uint64_t high =
       div_128_64(uint64_t(x >> 64), uint64_t(x), kPow10U64[kLow], &low);
-  uint32_t chunks[3];
-  chunks[0] = uint32_t(high);
-  chunks[1] = uint32_t(low / kChunkBase);
-  chunks[2] = uint32_t(low % kChunkBase);
+  uint32_t chunk[3];
+  chunk[0] = uint32_t(high);
+  chunk[1] = uint32_t(low / kChunkBase);
+  chunk[2] = uint32_t(low % kChunkBase);
+  out -= kChunkDigits * (3 - chunks);
 #pragma GCC unroll 1
-  for (int i = 0; i < 3; ++i) put_chunk(out + kChunkDigits * i, chunks[i]);
-#else
-  put_u64_digits(out, x, kPassDigits);
-#endif
+  for (int i = 3 - chunks; i < 3; ++i)
+    put_chunk(out + kChunkDigits * i, chunk[i]);
 }
+#endif
 
 // Digits of the fraction frac[0 .. L) (short of F by less than 2^-G of a
 // unit of the last chunk, once all chunks are read) and the rounding.
@@ -341,18 +339,25 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
         DigitPair{bits_at(k + 1)} << kDigitWordBits | bits_at(k);
     x[k] &= (DigitWord{1} << r) - 1;
     top = k + (r != 0 ? 1 : 0);
-    // A shorter pass (the first, or the last chunk: only its `keep` digits
-    // are output, those below, with the fraction, decide the rounding)
-    // through a buffer.
-    char *to = out + (kChunkDigits * n - left - s);
-    char buffer[kPassDigits];
-    put_pass_digits(s == kPassDigits ? to : buffer, digits);
-    if (s != kPassDigits)
-      memcpy(to, buffer + (kPassDigits - s), size_t(left == 0 ? keep : s));
     if (left == 0) {
       chunk = uint32_t(digits);
       break;
     }
+    char *to = out + (kChunkDigits * n - left - s);
+#if QEFGCVT_WIDE_MULTIPLY
+    put_pass_digits(to, digits, s / kChunkDigits);
+#else
+    char buffer[kPassDigits];  // the first pass, shorter, through it
+    put_u64_digits(s == kPassDigits ? to : buffer, digits, kPassDigits);
+    if (s != kPassDigits) memcpy(to, buffer + (kPassDigits - s), size_t(s));
+#endif
+  }
+  // The last chunk: `keep` digits of it are output, the `tail` ones below
+  // them, with the fraction, decide the rounding.
+  if (keep != 0) {
+    char last[kChunkDigits];
+    put_chunk(last, chunk);
+    memcpy(out + kChunkDigits * (n - 1), last, size_t(keep));
   }
   // 10^(digits in the tail), at most 10^9.
   const uint32_t unit = uint32_t(kPow10U64[kChunkDigits - keep]);
