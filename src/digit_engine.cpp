@@ -119,10 +119,10 @@ RoundedDigits round_digits(Significand m, int32_t e2, uint64_t count,
   //   m' 5^f / 10^f, m' odd, has at least 0.69897 f > count digits once
   //   f > 1.45 count, f the fraction bits of the odd part.  Past the short
   //   table, above one never (the cut integers are the cheaper), below
-  //   one from 1400; past 2400 digits from 9 count - 11800 (none from
-  //   about 3100).
-  // - limbs (i386): below one from 3 count + 500 bits, past 2700 digits
-  //   from 2 count + 7500 (none from about 4500); above one only what the
+  //   one from 1400; past 2400 digits from 4 count - 2000 (none from
+  //   about 4600).
+  // - limbs (i386): below one from 3 count + 500 bits, past 1000 digits
+  //   from 2 count + 1500; above one only what the
   //   short tables cover, beyond which the exact engine's cut integers are
   //   the cheaper (and the wide path has no division on limbs).
   const int32_t magnitude = e2 < 0 ? -e2 : e2;
@@ -143,7 +143,7 @@ RoundedDigits round_digits(Significand m, int32_t e2, uint64_t count,
       } else {
         const int32_t from = e2 >= 0   ? INT32_MAX
                              : c <= 2400 ? 1400
-                                         : 9 * c - 11800;
+                                         : 4 * c - 2000;
         above = from > above ? from : above;
       }
     }
@@ -151,7 +151,7 @@ RoundedDigits round_digits(Significand m, int32_t e2, uint64_t count,
       // With limbs, count is within the wide path's (4964 digits at most).
       const int32_t c = int32_t(count);
       if (e2 < 0)
-        above = c <= 2700 ? 3 * c + 500 : 2 * c + 7500;
+        above = c <= 1000 ? 3 * c + 500 : 2 * c + 1500;
       else if (limbs > kShortPow5Limbs - kWidePowerLimbs)
         above = INT32_MAX;
     }

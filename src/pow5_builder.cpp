@@ -100,6 +100,57 @@ using PowerWords [[gnu::may_alias]] = PowerWord;
 // than n * 2^(B (low + 1)) * 2^B / (2^B - 1) in all (B bits a word: at most
 // n terms below 2^2B each per column), which the caller bounds.
 void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
+#if !QEFGCVT_WIDE_MULTIPLY
+  // On 32-bit limbs column by column, each column's products summed in
+  // registers (a row at a time would load and store a column for each):
+  // the cross sum of column c is below n/2 2^64, doubled with the square
+  // and the carry in below (n + 2) 2^64 < 2^96.
+  uint64_t acc = 0;  // the column and the carry in, and `top` above them
+  uint32_t top = 0;
+  for (int c = low; c < 2 * n; ++c) {
+    // a_i a_j for i < j, i + j = c: by pointers, which leaves the three
+    // words of the sum and the product in registers.
+    const PowerWord *x = a + (c < n ? 0 : c - n + 1), *y = a + (c - (x - a));
+    uint32_t c0 = 0, c1 = 0, cross_top = 0;
+#if defined(__i386__)
+    // The loop in assembly: compiled, it keeps the pointers or the sum's
+    // top word in memory, and takes about 12 instructions a product
+    // where this takes 9.
+    if (x < y) {
+      uint32_t lo, hi;
+      __asm__(
+          "1:\n\t"
+          "movl (%[x]), %%eax\n\t"
+          "mull (%[y])\n\t"
+          "addl %%eax, %[c0]\n\t"
+          "adcl %%edx, %[c1]\n\t"
+          "adcl $0, %[c2]\n\t"
+          "addl $4, %[x]\n\t"
+          "subl $4, %[y]\n\t"
+          "cmpl %[y], %[x]\n\t"
+          "jb 1b"
+          : [x] "+r"(x), [y] "+r"(y), [c0] "+r"(c0), [c1] "+r"(c1),
+            [c2] "+rm"(cross_top), "=a"(lo), "=d"(hi)
+          :
+          : "cc", "memory");
+    }
+#else
+    for (; x < y; ++x, --y) {
+      uint64_t sum = uint64_t{c1} << 32 | c0;
+      cross_top += __builtin_add_overflow(sum, uint64_t{*x} * *y, &sum);
+      c0 = uint32_t(sum);
+      c1 = uint32_t(sum >> 32);
+    }
+#endif
+    const uint64_t cross = uint64_t{c1} << 32 | c0;
+    top += cross_top << 1 | uint32_t(cross >> 63);
+    top += __builtin_add_overflow(acc, cross << 1, &acc);
+    if (x == y) top += __builtin_add_overflow(acc, uint64_t{*x} * *x, &acc);
+    out[c - low] = uint32_t(acc);
+    acc = uint64_t{top} << 32 | acc >> 32;
+    top = 0;
+  }
+#else
   const auto col = [out, low](int c) -> PowerWord & { return out[c - low]; };
   for (int c = low; c < 2 * n; ++c) col(c) = 0;
   for (int i = 0; i + 1 < n; ++i) {
@@ -107,18 +158,6 @@ void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
     if (j >= n) continue;
     const PowerWord ai = a[i];
     PowerWord carry = 0;
-#if !QEFGCVT_WIDE_MULTIPLY
-    // On 32-bit limbs as one 64-bit sum, (2^32 - 1)^2 + 2 (2^32 - 1) <
-    // 2^64: the compiler keeps its carries in registers, where the form
-    // below would pass the high half through the stack on the chain of
-    // adds.
-#pragma GCC unroll 2
-    for (; j < n; ++j) {
-      const uint64_t t = uint64_t{ai} * a[j] + col(i + j) + carry;
-      col(i + j) = uint32_t(t);
-      carry = uint32_t(t >> 32);
-    }
-#else
     for (; j < n; ++j) {
       PowerWord lo, hi;
       mul_words(ai, a[j], &lo, &hi);
@@ -130,7 +169,6 @@ void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
       col(i + j) = lo;
       carry = hi;
     }
-#endif
     col(i + n) = carry;  // no earlier row reaches column i + n (> low)
   }
   // 2 (cross sum) + squares; the bit from column low - 1 is left out.
@@ -151,6 +189,7 @@ void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
     if (2 * i >= low) add(2 * i, lo);
     add(2 * i + 1, hi);
   }
+#endif
 }
 
 // p[0 .. n) * 2^q as `limbs` limbs with the top bit set: the top ones, cut

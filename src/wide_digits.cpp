@@ -2,10 +2,11 @@
 //
 // With d the decimal exponent of v = m * 2^e2, the fraction F = v * 10^-d
 // lies in [0.1, 1).  We compute F_lo, F as an L-limb binary fraction short
-// by less than 2 units of 2^-32L (bounds below), then read digits nine at a
-// time by multiplying the fraction by 10^9.  Those multiplications are exact
-// on F_lo, so after n chunks we hold the exact digits and tail of
-// F_lo * 10^9n, while F * 10^9n exceeds it by less than 2 * 10^9n * 2^-32L.
+// by less than 2 units of 2^-32L (bounds below), then read its digits by
+// multiplying it by powers of ten, n chunks of nine in all.  Those
+// multiplications are exact on F_lo, so at the end we hold the exact digits
+// and tail of F_lo * 10^9n, while F * 10^9n exceeds it by less than
+// 2 * 10^9n * 2^-32L.
 // L is chosen so that this is below 2^-G, G guard bits (64 at first): then
 // the digits are those of v unless the tail lies that close to a boundary
 // (the next digit, a half in nearest mode, zero in a directed mode), and
@@ -25,7 +26,7 @@
 //   Only on x86_64: on i386 the exact engine's cut integers are the
 //   cheaper there, and the path declines.
 // The digit loop drops the fraction's low limbs as it goes (finish_digits):
-// each chunk still to come multiplies the error by 10^9, so the bits below
+// each digit still to come multiplies the error by 10, so the bits below
 // the error of the last chunk's tail are not needed.
 #include "wide_digits.h"
 
@@ -58,6 +59,8 @@ constexpr int kQuotientAt = kWideDivisionMaxLimbs + kPowerExtraLimbs + 2;
 constexpr int larger(int a, int b) { return a > b ? a : b; }
 constexpr int kPowerArrayLimbs =
     larger(kMaxPowerLimbs + 2, kQuotientAt + kWideDivisionMaxLimbs + 2);
+// The digit loop's words (finish_digits()) in `power`, two above them.
+static_assert(kPowerArrayLimbs >= 2 * ((kWideMaxLimbs + 1) / 2 + 2));
 constexpr int kWorkArrayLimbs =
     larger(kMaxPowerLimbs + kPow5ScratchExtra,
            2 * kWideDivisionMaxLimbs + kPowerExtraLimbs + 3);
@@ -89,17 +92,6 @@ uint32_t bits32(const uint32_t *x, int n, int32_t pos) {
   return uint32_t(((hi << 32) | lo) >> b);
 }
 
-
-// Whether x[0 .. n) + 2^e reaches 2^(32 n): with an error below 2^e units,
-// the true value may then reach the next unit.
-bool may_reach_next(const uint32_t *x, int n, int e) {
-  const int limb = e / 32;
-  if (limb >= n) return true;
-  uint64_t carry = uint64_t{x[limb]} + (uint64_t{1} << (e % 32));
-  for (int i = limb + 1; i < n && carry >> 32 != 0; ++i)
-    carry = uint64_t{x[i]} + 1;
-  return carry >> 32 != 0;
-}
 
 #if QEFGCVT_WIDE_MULTIPLY
 // divide() on 64-bit words: q[0 .. nu - nv) = floor(u / v), u overwritten;
@@ -177,141 +169,215 @@ bool may_reach_next(const uint32_t *x, int n, int e) {
 }
 #endif
 
-// The digit loop's cuts.  The fraction F_lo is short of F by less than
-// 2^-g0 units of the last chunk once all n chunks are read, g0 = 32L - 1 -
-// 30n >= G (see the top).  Cutting the lowest word, below 2^-b in the
-// fraction, before the pass that still has `left` chunks to read keeps a
-// lower bound short by under 2^-b more, which those chunks grow to under
-// 2^(30 left - b) units of the last chunk.  A cut is made only when that is
-// at most 2^-(g0 + kCutMarginBits); with fewer than 2^(kCutMarginBits - 1)
-// cuts (one per word at most) they add under 2^-(g0 + 1) in all, so the
-// digits are short by under 2^(1 - g0) units: one guard bit less.
+// The digit loop.  The fraction is X / 2^P, X an array of words (32-bit
+// limbs on i386, 64-bit words on x86_64) and the point P moving down: a
+// pass of s digits multiplies X by 5^s and lowers P by s, which multiplies
+// the fraction by 10^s exactly; the bits of X from P up are the pass's s
+// digits, and are taken off.  With the largest power of five a word
+// multiplies, 5^13 < 2^32 or 5^27 < 2^64, a pass reads 13 or 27 digits
+// for about 43 or 90 bits of the fraction, where one by 10^9 or 10^18 read
+// 9 or 18 for 30 or 60: a third fewer word products in all.
+//
+// The error.  F_lo falls short of F by under 2^(1 - 32 L) at first; the
+// loop reads D = 9 n digits (n = wide_chunks(count), the last nine the
+// chunk whose tail rounds), which multiply that by 10^D < 2^(30 n) (10^9 <
+// 2^30): under 2^-g0 units of the last chunk, g0 = 32 L - 1 - 30 n >= G.
+// Cutting the words below bit c of X before a pass with `left` digits
+// still to read loses under 2^(c - P) of the fraction, which those digits
+// grow to under 2^(c - P + ceil(10 left / 3)) units of the last chunk
+// (10^3 < 2^10).  A cut is made only when that is at most
+// 2^-(g0 + kCutMarginBits); with fewer than 2^(kCutMarginBits - 1) cuts
+// (one per word at most) they add under 2^-(g0 + 1) in all, so the digits
+// are short by under 2^(1 - g0) units: one guard bit less.
 constexpr int kCutMarginBits = 11;
 static_assert(kWideMaxLimbs + 2 < 1 << (kCutMarginBits - 1), "cut count");
 
-// Whether the lowest of `words` words of `word_bits` may go.
-// Plain ints: below 32 * 522 bits and 30 * 552 chunks.
-constexpr bool may_cut(int words, int word_bits, int left, int g0) {
-  return word_bits * (words - 1) - kChunkErrorBits * left >=
-         g0 + kCutMarginBits;
+#if QEFGCVT_WIDE_MULTIPLY
+using DigitWord [[gnu::may_alias]] = uint64_t;
+using DigitPair = WideWord;
+constexpr int kPassDigits = kWordPow5MaxExp;
+#else
+using DigitWord = uint32_t;
+using DigitPair = uint64_t;
+constexpr int kPassDigits = kLimbPow5MaxExp;
+#endif
+constexpr int kDigitWordBits = 8 * int(sizeof(DigitWord));
+static_assert(kChunkDigits < kPassDigits && kPassDigits < kDigitWordBits &&
+              kPow5[kPassDigits] <= DigitWord(~DigitWord{0}));
+
+// The lowest word the cuts keep before a pass with `left` digits still to
+// read, the point at `point`: the largest c = W lo with point - c >= g0 +
+// kCutMarginBits + ceil(10 left / 3).  Plain ints: the point is below
+// 32 * 524 and left at most 9 * 552.
+constexpr int lowest_kept_word(int point, int left, int g0) {
+  const int need = g0 + kCutMarginBits + (10 * left + 2) / 3;
+  return point > need ? (point - need) / kDigitWordBits : 0;
 }
-// The words of kWordBits that may_cut() lets go of `words`, at once: it
-// holds while W (words - cut - 1) >= g0 + kCutMarginBits + 30 left, the
-// right side positive, so up to cut = words - ceil(that / W).
-template <int kWordBits>
-constexpr int words_to_cut(int words, int left, int g0) {
-  const int need = g0 + kCutMarginBits + kChunkErrorBits * left;
-  return words - (need + kWordBits - 1) / kWordBits;
+
+#if QEFGCVT_WIDE_MULTIPLY
+// Writes the `chunks` (1 to 3) chunks of x < 10^(9 chunks): a pass's
+// digits on 64-bit words, where every pass reads whole chunks (the loop's
+// 9 (n - 1) digits before the last chunk in passes of 27, the first one
+// the rest).  The chunks by one loop: a pass costs far more.
+inline void put_pass_digits(char *out, DigitPair x, int chunks) {
+  constexpr int kLow = 2 * kChunkDigits;
+  static_assert(kPassDigits == kLow + kChunkDigits);
+  uint64_t low;  // x >> 64 < 10^27 / 2^64 < 10^18, as the division needs
+  const uint64_t high =
+      div_128_64(uint64_t(x >> 64), uint64_t(x), kPow10U64[kLow], &low);
+  uint32_t chunk[3];
+  chunk[0] = uint32_t(high);
+  chunk[1] = uint32_t(low / kChunkBase);
+  chunk[2] = uint32_t(low % kChunkBase);
+  out -= kChunkDigits * (3 - chunks);
+#pragma GCC unroll 1
+  for (int i = 3 - chunks; i < 3; ++i)
+    put_chunk(out + kChunkDigits * i, chunk[i]);
 }
-// The loop it replaces, over a grid: the first try's g0 (G to G + 31),
-// up to 24 words and 16 chunks left, which takes `need` through every
-// remainder modulo 64.  The two agree by algebra for any positive need;
-// the grid checks the rounding up of the division.  One assertion a width,
-// each within a compiler's constant-evaluation budget.
-template <int kWordBits>
-constexpr bool words_to_cut_is_the_loop() {
-  for (int g0 = kWideGuardBits; g0 < kWideGuardBits + 32; ++g0)
-    for (int words = 1; words <= 24; ++words)
-      for (int left = 1; left <= 16; ++left) {
-        int cut = 0;
-        while (may_cut(words - cut, kWordBits, left, g0)) ++cut;
-        const int at_once = words_to_cut<kWordBits>(words, left, g0);
-        if ((at_once > 0 ? at_once : 0) != cut) return false;
-      }
-  return true;
-}
-static_assert(words_to_cut_is_the_loop<64>());
-static_assert(words_to_cut_is_the_loop<32>());
+#endif
 
 // Digits of the fraction frac[0 .. L) (short of F by less than 2^-G of a
 // unit of the last chunk, once all chunks are read) and the rounding.
-// The low limbs the error has overtaken are cut as the chunks are read, so
-// the passes shrink: on average they cost half of L limbs each.
-// `scratch`, 8-byte aligned, holds L + 1 limbs; on x86_64, with
-// `in_words`, it holds the fraction's words already (as packed below) and
-// frac only receives what is left of them.
+// The low words the error has overtaken are cut as the digits are read,
+// and the digits read leave at the top, so the passes shrink: on average
+// they cost half of L limbs each.  On i386 the loop works in frac, which
+// holds L + 2 limbs; on x86_64 in `scratch`, 8-byte aligned, which holds
+// (L + 1) / 2 + 2 words: the fraction is read into it as words (an odd L
+// gets a zero limb under it, which leaves the fraction as it is), or with
+// `in_words` it holds them already.
 bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
                    MagRound dir, char *out, RoundedDigits *result,
                    uint32_t *scratch, bool in_words = false) {
-  const uint64_t n = wide_chunks(count);
-  uint32_t chunk = 0;
-  const int g0 = 32 * L - kInitialErrorBits - kChunkErrorBits * int(n);
-  // The error in units of the last fraction bit: 2^-g0 of the last chunk,
-  // 2^(1 - g0) after cuts.
-  int error_bits = 32 * L - g0;
+  const int n = int(wide_chunks(count));  // at most 552
+  const int g0 = 32 * L - kInitialErrorBits - kChunkErrorBits * n;
+  const int keep = int(count % kChunkDigits);  // digits of the last chunk
+  DigitWord *x;
+  int top;  // X in x[lo .. top)
   if constexpr (kWideMultiply) {
-    // Two chunks per pass, times 10^18 on 64-bit words: the same exact
-    // integers as the passes below.  An odd L gets a zero limb under it,
-    // which leaves the fraction as it is and moves its unit down 32 bits.
     const int pad = L & 1;
-    const int words = (L + pad) / 2;
-    // The words live in the caller's scratch, which is free by now.
-    using Word [[gnu::may_alias]] = uint64_t;
-    Word *f = reinterpret_cast<Word *>(scratch);
-    for (int i = 0; i < words && !in_words; ++i) {
+    top = (L + pad) / 2;
+    x = reinterpret_cast<DigitWord *>(scratch);
+    for (int i = 0; i < top && !in_words; ++i) {
       const int low = 2 * i - pad;
-      f[i] = uint64_t{frac[low + 1]} << 32 | (low >= 0 ? frac[low] : 0u);
+      x[i] = uint64_t{frac[low + 1]} << 32 | (low >= 0 ? frac[low] : 0u);
     }
-    int lo = 0;  // the words below are cut
-    for (uint64_t j = 0; j < n; j += 2) {
-      const int cut = words_to_cut<64>(words, int(n - j), g0);
-      lo = cut > lo ? cut : lo;
-      const bool pair = j + 1 < n;
-      const uint64_t factor = pair ? kChunkBase * uint64_t{kChunkBase}
-                                   : uint64_t{kChunkBase};
-      uint64_t carry = 0;
-      for (int i = lo; i < words; ++i) {
-        const U128 t = mul_64x64(f[i], factor);
-        const uint64_t sum = t.lo + carry;
-        f[i] = sum;
-        carry = t.hi + (sum < carry ? 1 : 0);
-      }
-      if (!pair) {
-        chunk = uint32_t(carry);
-        break;
-      }
-      uint32_t second;
-      const uint32_t first = div_chunk64(carry, &second);
-      put_chunk(out + kChunkDigits * j, first);
-      if (j + 2 < n)
-        put_chunk(out + kChunkDigits * (j + 1), second);
-      else
-        chunk = second;
-    }
-    L = 2 * (words - lo);
-    error_bits = 64 * (words - lo) - g0 + (lo != 0 ? 1 : 0);
-    memcpy(frac, f + lo, sizeof(uint64_t) * size_t(words - lo));  // as limbs
   } else {
-    int lo = 0;  // the limbs below are cut
-    for (uint64_t j = 0; j < n; ++j) {
-      const int cut = words_to_cut<32>(L, int(n - j), g0);
-      lo = cut > lo ? cut : lo;
-      uint32_t carry = 0;
-#pragma GCC unroll 2
-      for (int i = lo; i < L; ++i) {
-        const uint64_t t = uint64_t{frac[i]} * kChunkBase + carry;
-        frac[i] = uint32_t(t);
-        carry = uint32_t(t >> 32);
-      }
-      chunk = carry;
-      if (j + 1 < n) put_chunk(out + kChunkDigits * j, chunk);
+    x = reinterpret_cast<DigitWord *>(frac);
+    top = L;
+  }
+  int point = kDigitWordBits * top, lo = 0;
+  int left = kChunkDigits * n;  // digits still to read
+  // Full passes but the first, then the last chunk.
+  int s = (left - kChunkDigits) % kPassDigits;
+  if (s == 0) s = kPassDigits;
+  // 5^s, carried from pass to pass: read anew each pass, it would be
+  // multiplied as a double word on i386.
+  DigitWord factor = DigitWord(kPow5[s]);
+  uint32_t chunk;
+  for (;; s = kPassDigits, factor = DigitWord(kPow5[kPassDigits])) {
+    if (left == kChunkDigits) {
+      s = kChunkDigits;
+      factor = kPow5Chunk;
     }
-    frac += lo;
-    L -= lo;
-    error_bits = 32 * L - g0 + (lo != 0 ? 1 : 0);
+    const int kept = lowest_kept_word(point, left, g0);
+    lo = kept > lo ? kept : lo;
+    DigitWord carry = 0;
+#if defined(__i386__)
+    // Two limbs a turn in assembly, six instructions each: compiled, each
+    // takes a seventh to clear a register for the carry's add.
+    DigitWord *p = x + lo;
+    const DigitWord *const end = x + top;
+    if ((top - lo) % 2 != 0) {  // one limb first: the rest pair up
+      const uint64_t t = uint64_t{*p} * factor;
+      *p++ = uint32_t(t);
+      carry = uint32_t(t >> 32);
+    }
+    if (p < end) {
+      uint32_t low, high;
+      __asm__(
+          "1:\n\t"
+          "movl (%[p]), %%eax\n\t"
+          "mull %[f]\n\t"
+          "addl %[c], %%eax\n\t"
+          "adcl $0, %%edx\n\t"
+          "movl %%eax, (%[p])\n\t"
+          "movl %%edx, %[c]\n\t"
+          "movl 4(%[p]), %%eax\n\t"
+          "mull %[f]\n\t"
+          "addl %[c], %%eax\n\t"
+          "adcl $0, %%edx\n\t"
+          "movl %%eax, 4(%[p])\n\t"
+          "movl %%edx, %[c]\n\t"
+          "addl $8, %[p]\n\t"
+          "cmpl %[end], %[p]\n\t"
+          "jb 1b"
+          : [p] "+r"(p), [c] "+r"(carry), "=&a"(low), "=&d"(high)
+          : [f] "r"(factor), [end] "r"(end)
+          : "cc", "memory");
+    }
+#else
+#pragma GCC unroll 2
+    for (int i = lo; i < top; ++i) {
+      const DigitPair t = DigitPair{x[i]} * factor + carry;
+      x[i] = DigitWord(t);
+      carry = DigitWord(t >> kDigitWordBits);
+    }
+#endif
+    // X < 2^(point + s) 5^s, its carry word at x[top]: the digits, X's
+    // bits from the new point up (below 10^s < 2^(2W - 1)), lie in words k
+    // to k + 2 <= top + 1, as s < W.
+    x[top] = carry;
+    x[top + 1] = 0;
+    point -= s;
+    left -= s;
+    const int k = point / kDigitWordBits, r = point % kDigitWordBits;
+    // Two words of them; a shift by W is taken in two steps.
+    const auto bits_at = [x, r](int i) {
+      return DigitWord(x[i] >> r | x[i + 1] << (kDigitWordBits - 1 - r) << 1);
+    };
+    const DigitPair digits =
+        DigitPair{bits_at(k + 1)} << kDigitWordBits | bits_at(k);
+    x[k] &= (DigitWord{1} << r) - 1;
+    top = k + (r != 0 ? 1 : 0);
+    if (left == 0) {
+      chunk = uint32_t(digits);
+      break;
+    }
+    char *to = out + (kChunkDigits * n - left - s);
+#if QEFGCVT_WIDE_MULTIPLY
+    put_pass_digits(to, digits, s / kChunkDigits);
+#else
+    char buffer[kPassDigits];  // the first pass, shorter, through it
+    put_u64_digits(s == kPassDigits ? to : buffer, digits, kPassDigits);
+    if (s != kPassDigits) memcpy(to, buffer + (kPassDigits - s), size_t(s));
+#endif
   }
   // The last chunk: `keep` digits of it are output, the `tail` ones below
   // them, with the fraction, decide the rounding.
-  const int keep = int(count % kChunkDigits);
+  if (keep != 0) {
+    char last[kChunkDigits];
+    put_chunk(last, chunk);
+    memcpy(out + kChunkDigits * (n - 1), last, size_t(keep));
+  }
   // 10^(digits in the tail), at most 10^9.
   const uint32_t unit = uint32_t(kPow10U64[kChunkDigits - keep]);
   const uint32_t tail = chunk % unit;
   const uint32_t half = unit / 2;
-  // The true tail lies in [tail + f, tail + f + 2^e units) with f the
-  // fraction frac / 2^32L and e the error bits the chunks have grown.
-  const bool near_next = may_reach_next(frac, L, error_bits);
-  bool nonzero = false;
-  for (int i = 0; i < L && !nonzero; ++i) nonzero = frac[i] != 0;
+  // The true tail lies in [tail + f, tail + f + 2^(e - point)) with f the
+  // fraction X / 2^point and e = point - g0 + 1 after cuts (above the cut
+  // words: see lowest_kept_word()), so it may reach the next unit when X's
+  // bits from e up to the point are all ones.
+  const int e = point - g0 + (lo != 0 ? 1 : 0);
+  bool near_next = true, nonzero = false;
+  for (int i = lo; i < top; ++i) {
+    nonzero = nonzero || x[i] != 0;
+    const int from = e - kDigitWordBits * i, to = point - kDigitWordBits * i;
+    if (to <= 0 || from >= kDigitWordBits) continue;
+    DigitWord ones = ~DigitWord{0};
+    if (to < kDigitWordBits) ones >>= kDigitWordBits - to;
+    if (from > 0) ones &= ~DigitWord{0} << from;
+    near_next = near_next && (x[i] & ones) == ones;
+  }
   if (tail == unit - 1 && near_next) return false;  // may reach the next digit
   bool round_up = false;
   switch (dir) {
@@ -330,11 +396,6 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
       break;
     case MagRound::toward_zero:
       break;
-  }
-  if (keep != 0) {
-    char last[kChunkDigits];
-    put_chunk(last, chunk);
-    memcpy(out + kChunkDigits * (n - 1), last, size_t(keep));
   }
   result->exponent = dexp;
   result->carry = round_up && increment_digits(out, count);
