@@ -191,6 +191,10 @@ uint32_t bits32(const uint32_t *x, int n, int32_t pos) {
 // are short by under 2^(1 - g0) units: one guard bit less.
 constexpr int kCutMarginBits = 11;
 static_assert(kWideMaxLimbs + 2 < 1 << (kCutMarginBits - 1), "cut count");
+// Fractions as wide as the short tables serve (about 107 digits) read
+// their digits at a fixed point (finish_digits()), measured the cheaper
+// there.
+constexpr int kFixedPointMaxLimbs = kShortPow5Limbs;
 
 #if QEFGCVT_WIDE_MULTIPLY
 using DigitWord [[gnu::may_alias]] = uint64_t;
@@ -274,8 +278,17 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
   // multiplied as a double word on i386.
   DigitWord factor = DigitWord(kPow5[s]);
   uint32_t chunk;
+  // A short fraction keeps its point: each pass multiplies by 10^9 (or by
+  // 10^18 on 64-bit words, two chunks) and its carry word is the digits.
+  // Fewer digits a product, but none of the moving point's bookkeeping,
+  // which costs more than it saves over this few words.
+  const bool fixed_point = L <= kFixedPointMaxLimbs;
   for (;; s = kPassDigits, factor = DigitWord(kPow5[kPassDigits])) {
-    if (left == kChunkDigits) {
+    if (fixed_point) {
+      s = kWideMultiply && left > kChunkDigits ? 2 * kChunkDigits
+                                               : kChunkDigits;
+      factor = DigitWord(kPow10U64[s]);
+    } else if (left == kChunkDigits) {
       s = kChunkDigits;
       factor = kPow5Chunk;
     }
@@ -323,6 +336,21 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
       carry = DigitWord(t >> kDigitWordBits);
     }
 #endif
+    if (fixed_point) {
+      left -= s;
+      char *const to = out + (kChunkDigits * n - left);
+      uint32_t low = uint32_t(carry);  // below 10^9 for one chunk
+      if constexpr (kWideMultiply) {
+        if (s != kChunkDigits)
+          put_chunk(to - s, div_chunk64(uint64_t(carry), &low));
+      }
+      if (left == 0) {
+        chunk = low;
+        break;
+      }
+      put_chunk(to - kChunkDigits, low);
+      continue;
+    }
     // X < 2^(point + s) 5^s, its carry word at x[top]: the digits, X's
     // bits from the new point up (below 10^s < 2^(2W - 1)), lie in words k
     // to k + 2 <= top + 1, as s < W.
