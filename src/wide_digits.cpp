@@ -20,11 +20,8 @@
 //   1 (floor) + F * 2^32L * c * 2^(32 - 32 Lw) < 1 + c * 2^-32 < 2 units.
 //   The same for d > 0 when the short table of 5^-(128a) has the width
 //   (up to about 110 digits): P then bounds 5^-d from below.
-// - d > 0, wider: F * 2^32L = X / 5^d with X = m * 2^(e2 - d + 32L - q); dividing
-//   by the upper bound D = P + c * 2^32 >= 5^d * 2^-q gives a quotient short
-//   by less than 1 + F * 2^32L * (D - 5^d 2^-q) / D < 1 + 2c * 2^-32 < 2.
-//   Only on x86_64: on i386 the exact engine's cut integers are the
-//   cheaper there, and the path declines.
+// - d > 0, wider: the path declines.  There the exact engine's cut
+//   integers are the cheaper on both ABIs (doc/routing.md).
 // The digit loop drops the fraction's low limbs as it goes (finish_digits):
 // each digit still to come multiplies the error by 10, so the bits below
 // the error of the last chunk's tail are not needed.
@@ -48,22 +45,13 @@ namespace {
 // error (2t * 2^-32 of a unit, see above) negligible.
 constexpr int kPowerExtraLimbs = 2;
 constexpr int kMaxPowerLimbs = kWideMaxLimbs + kPowerExtraLimbs;
-// A division (a value above one, on 64-bit words) takes up to this many
-// limbs, where it is still cheaper than the exact engine (doc/routing.md):
-// its divisor (Lw + 1 limbs at most), then from kQuotientAt its quotient
-// (L + 2) in `power`, its dividend (L + Lw + 3) in `work`.
-constexpr int kWideDivisionMaxLimbs = kWideMaxLimbs < 256 ? kWideMaxLimbs : 256;
-constexpr int kQuotientAt = kWideDivisionMaxLimbs + kPowerExtraLimbs + 2;
-// The path's two arrays (wide_round_digits()), in limbs: the power and its
-// builder's scratch, or a division's numbers, whichever is the larger.
-constexpr int larger(int a, int b) { return a > b ? a : b; }
-constexpr int kPowerArrayLimbs =
-    larger(kMaxPowerLimbs + 2, kQuotientAt + kWideDivisionMaxLimbs + 2);
+// The path's two arrays (wide_round_digits()), in limbs: the power and
+// what its builder and the digit loop keep above it, and the builder's
+// scratch.
+constexpr int kPowerArrayLimbs = kMaxPowerLimbs + 2;
 // The digit loop's words (finish_digits()) in `power`, two above them.
 static_assert(kPowerArrayLimbs >= 2 * ((kWideMaxLimbs + 1) / 2 + 2));
-constexpr int kWorkArrayLimbs =
-    larger(kMaxPowerLimbs + kPow5ScratchExtra,
-           2 * kWideDivisionMaxLimbs + kPowerExtraLimbs + 3);
+constexpr int kWorkArrayLimbs = kMaxPowerLimbs + kPow5ScratchExtra;
 
 #if !QEFGCVT_WIDE_MULTIPLY
 // out[0 .. na + nb) = a * b.
@@ -81,7 +69,6 @@ void multiply(const uint32_t *a, int na, const uint32_t *b, int nb,
     out[i + nb] = carry;
   }
 }
-#endif
 
 // Bits [pos, pos + 32) of x[0 .. n), zeros outside.
 uint32_t bits32(const uint32_t *x, int n, int32_t pos) {
@@ -90,82 +77,6 @@ uint32_t bits32(const uint32_t *x, int n, int32_t pos) {
   const uint64_t lo = w >= 0 && w < n ? x[w] : 0;
   const uint64_t hi = w + 1 >= 0 && w + 1 < n ? x[w + 1] : 0;
   return uint32_t(((hi << 32) | lo) >> b);
-}
-
-
-#if QEFGCVT_WIDE_MULTIPLY
-// divide() on 64-bit words: q[0 .. nu - nv) = floor(u / v), u overwritten;
-// v has its top bit set, u's top word is below v's, nv >= 2.
-// Out of line, as divide().
-[[gnu::noinline]] void divide_words(uint64_t *u, int nu, const uint64_t *v,
-                                   int nv, uint64_t *q) {
-  const uint64_t vtop = v[nv - 1], vnext = v[nv - 2];
-  // The 2-by-1 reciprocal of vtop (Moller & Granlund, as div_chunk):
-  // floor((2^128 - 1) / vtop) - 2^64, one divq for the whole division.
-  uint64_t unused;
-  const uint64_t reciprocal = div_128_64(~vtop, ~uint64_t{0}, vtop, &unused);
-  for (int j = nu - nv - 1; j >= 0; --j) {
-    uint64_t qhat, rhat;
-    bool rhat_fits = true;  // rhat < 2^64
-    if (u[j + nv] >= vtop) {  // the estimate would be 2^64 or more
-      // Then u[j + nv] == vtop (the running remainder stays below v), and
-      // rhat = vtop * 2^64 + u[j + nv - 1] - qhat * vtop.
-      qhat = ~uint64_t{0};
-      const uint64_t sum = u[j + nv - 1] + vtop;
-      rhat_fits = sum >= vtop;
-      rhat = sum;
-    } else {
-      const uint64_t u1 = u[j + nv], u0 = u[j + nv - 1];
-      const U128 e = mul_64x64(reciprocal, u1);
-      uint64_t q0 = e.lo + u0;
-      uint64_t q1 = e.hi + u1 + (q0 < u0 ? 1 : 0) + 1;
-      uint64_t r = u0 - q1 * vtop;
-      if (r > q0) {
-        --q1;
-        r += vtop;
-      }
-      if (r >= vtop) {  // rare
-        ++q1;
-        r -= vtop;
-      }
-      qhat = q1;
-      rhat = r;
-    }
-    while (rhat_fits) {
-      const U128 lhs = mul_64x64(qhat, vnext);
-      if (lhs.hi < rhat || (lhs.hi == rhat && lhs.lo <= u[j + nv - 2])) break;
-      --qhat;
-      const uint64_t next = rhat + vtop;
-      rhat_fits = next >= rhat;
-      rhat = next;
-    }
-    // u[j .. j + nv] -= qhat * v, the borrow joining the product's carry:
-    // qhat * v[i] + carry <= 2^128 - 2^64, so its top half is 2^64 - 1
-    // only with a zero low half, which borrows nothing.
-    uint64_t carry = 0;
-    for (int i = 0; i < nv; ++i) {
-      const U128 p = mul_64x64(qhat, v[i]);
-      const uint64_t low = p.lo + carry;
-      const uint64_t x = u[i + j];
-      carry = p.hi + (low < carry ? 1 : 0) + (x < low ? 1 : 0);
-      u[i + j] = x - low;
-    }
-    const uint64_t x = u[j + nv];
-    u[j + nv] = x - carry;
-    if (x < carry) {  // qhat was one too large (rare): add v back
-      --qhat;
-      uint64_t c = 0;
-      for (int i = 0; i < nv; ++i) {
-        const uint64_t s1 = u[i + j] + c;
-        const uint64_t c1 = s1 < c ? 1 : 0;
-        const uint64_t s2 = s1 + v[i];
-        c = c1 + (s2 < v[i] ? 1 : 0);
-        u[i + j] = s2;
-      }
-      u[j + nv] += c;
-    }
-    q[j] = qhat;
-  }
 }
 #endif
 
@@ -609,10 +520,9 @@ bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
   const int32_t k = dexp < 0 ? -dexp : dexp;
   if (k >= int32_t{1} << kPow5ExpBits) return false;
   // Two arrays, each in turn: the power (Lw + 2 limbs), then the digit
-  // loop's scratch, or for a division the divisor and above it the
-  // quotient; the power's top columns as it is built (Lw +
+  // loop's scratch; the power's top columns as it is built (Lw +
   // kPow5ScratchExtra limbs), then the product and the fraction read from
-  // it in place, or a division's dividend (L + Lw + 3 limbs).
+  // it in place.
   alignas(uint64_t) uint32_t power[kPowerArrayLimbs];
   alignas(uint64_t) uint32_t work[kWorkArrayLimbs];
   // The short tables' case: the product's words (short_table_fraction())
@@ -651,107 +561,68 @@ bool wide_round_digits(Significand m, int32_t e2, int32_t dexp, uint64_t count,
     return finish_digits(power, even, dexp, count, dir, out, result, work);
 #endif
   }
-  // Wider above one, on 32-bit limbs the exact engine's cut integers are
-  // the cheaper (round_digits() sends none here): no division; on 64-bit
-  // words a division up to kWideDivisionMaxLimbs.
-  if (dexp > 0 && (!kWideMultiply || L > kWideDivisionMaxLimbs)) return false;
+  // Wider above one, the exact engine's cut integers are the cheaper
+  // (round_digits() sends none here).
+  if (dexp > 0) return false;
   const int32_t q = pow5_truncated(k, Lw, power, work);
+  // Wider below one: P * 2^q <= 5^k, and m * P * 2^s with s = e2 - dexp + q
+  // + 32L < 0: shift right.
+#if QEFGCVT_WIDE_MULTIPLY
+  const int32_t r = -(e2 - dexp + q + 32 * L);
+  // On 64-bit words, one product a word of P and of m (an odd Lw reads a
+  // zero limb above P), and a zero word on top: limbs [0, Lw + 2S + 2)
+  // are read below, S = kSigWords, up to limb r / 32 + L + 1.  m P <
+  // 2^(32 Lw + B) and F 2^32L = m P 2^-r >= 2^(32 L - 4) put r below
+  // 32 (Lw - L) + B + 4, within the 32 (Lw - L + 1) + B those reads
+  // allow (checked, defensively, with r >= 0).
+  constexpr int32_t kMaxShift = 32 * (kPowerExtraLimbs + 1) + kSigBits;
+  static_assert(32 * kPowerExtraLimbs + kSigBits + 4 <= kMaxShift);
+  if (uint32_t(r) >= uint32_t{kMaxShift}) return false;
+  using Word [[gnu::may_alias]] = uint64_t;
+  power[Lw] = 0;
+  const Word *pw = reinterpret_cast<const Word *>(power);
+  Word *product = reinterpret_cast<Word *>(work);
+  const int pn = (Lw + 1) / 2;
+  if constexpr (kSigWords == 1) {
+    uint64_t carry = 0;
+    for (int i = 0; i < pn; ++i) {
+      const U128 t = mul_64x64(pw[i], uint64_t(m));
+      product[i] = t.lo + carry;
+      carry = t.hi + (product[i] < carry ? 1 : 0);
+    }
+    product[pn] = carry;
+  } else {
+    for (int i = 0; i < pn + kSigWords; ++i) product[i] = 0;
+    for (int j = 0; j < kSigWords; ++j) {
+      const uint64_t mj = sig_word(m, j);
+      uint64_t carry = 0;
+      for (int i = 0; i < pn; ++i) {
+        uint64_t o = product[i + j];
+        carry = mul_add_64(pw[i], mj, &o, carry);
+        product[i + j] = o;
+      }
+      product[pn + j] = carry;
+    }
+  }
+  product[pn + kSigWords] = 0;
+  // The fraction in place, each limb read from at or above where it goes.
+  const uint32_t *x = work + r / 32;
+  const int shift = r % 32;
+  if ((uint64_t{x[L + 1]} << 32 | x[L]) >> shift != 0) return false;  // F >= 1
+  for (int i = 0; i < L; ++i)
+    work[i] = uint32_t((uint64_t{x[i + 1]} << 32 | x[i]) >> shift);
+#else
   constexpr int kSigLimbs = kSigBits / 32;
   uint32_t mp[kSigLimbs];
   for (int i = 0; i < kSigLimbs; ++i) mp[i] = uint32_t(m >> (32 * i));
-
-  // Wider: P * 2^q <= 5^k, a product for dexp <= 0, else a division.
-  if (dexp <= 0) {
-    // m * P * 2^s with s = e2 - dexp + q + 32L < 0: shift right.
-#if QEFGCVT_WIDE_MULTIPLY
-    const int32_t r = -(e2 - dexp + q + 32 * L);
-    // On 64-bit words, one product a word of P and of m (an odd Lw reads a
-    // zero limb above P), and a zero word on top: limbs [0, Lw + 2S + 2)
-    // are read below, S = kSigWords, up to limb r / 32 + L + 1.  m P <
-    // 2^(32 Lw + B) and F 2^32L = m P 2^-r >= 2^(32 L - 4) put r below
-    // 32 (Lw - L) + B + 4, within the 32 (Lw - L + 1) + B those reads
-    // allow (checked, defensively, with r >= 0).
-    constexpr int32_t kMaxShift = 32 * (kPowerExtraLimbs + 1) + kSigBits;
-    static_assert(32 * kPowerExtraLimbs + kSigBits + 4 <= kMaxShift);
-    if (uint32_t(r) >= uint32_t{kMaxShift}) return false;
-    using Word [[gnu::may_alias]] = uint64_t;
-    power[Lw] = 0;
-    const Word *pw = reinterpret_cast<const Word *>(power);
-    Word *product = reinterpret_cast<Word *>(work);
-    const int pn = (Lw + 1) / 2;
-    if constexpr (kSigWords == 1) {
-      uint64_t carry = 0;
-      for (int i = 0; i < pn; ++i) {
-        const U128 t = mul_64x64(pw[i], uint64_t(m));
-        product[i] = t.lo + carry;
-        carry = t.hi + (product[i] < carry ? 1 : 0);
-      }
-      product[pn] = carry;
-    } else {
-      for (int i = 0; i < pn + kSigWords; ++i) product[i] = 0;
-      for (int j = 0; j < kSigWords; ++j) {
-        const uint64_t mj = sig_word(m, j);
-        uint64_t carry = 0;
-        for (int i = 0; i < pn; ++i) {
-          uint64_t o = product[i + j];
-          carry = mul_add_64(pw[i], mj, &o, carry);
-          product[i + j] = o;
-        }
-        product[pn + j] = carry;
-      }
-    }
-    product[pn + kSigWords] = 0;
-    // The fraction in place, each limb read from at or above where it goes.
-    const uint32_t *x = work + r / 32;
-    const int shift = r % 32;
-    if ((uint64_t{x[L + 1]} << 32 | x[L]) >> shift != 0) return false;  // F >= 1
-    for (int i = 0; i < L; ++i)
-      work[i] = uint32_t((uint64_t{x[i + 1]} << 32 | x[i]) >> shift);
-#else
-    multiply(power, Lw, mp, kSigLimbs, work);
-    const int32_t r = -(e2 - dexp + q + 32 * L);
-    if (r < 0) return false;  // cannot happen for F < 1; kept defensive
-    // The fraction in place, each limb read from at or above where it goes.
-    if (bits32(work, Lw + kSigLimbs, r + 32 * L) != 0) return false;  // F >= 1
-    for (int i = 0; i < L; ++i)
-      work[i] = bits32(work, Lw + kSigLimbs, r + 32 * i);
+  multiply(power, Lw, mp, kSigLimbs, work);
+  const int32_t r = -(e2 - dexp + q + 32 * L);
+  if (r < 0) return false;  // cannot happen for F < 1; kept defensive
+  // The fraction in place, each limb read from at or above where it goes.
+  if (bits32(work, Lw + kSigLimbs, r + 32 * L) != 0) return false;  // F >= 1
+  for (int i = 0; i < L; ++i)
+    work[i] = bits32(work, Lw + kSigLimbs, r + 32 * i);
 #endif
-  } else {
-#if QEFGCVT_WIDE_MULTIPLY
-    // D = P + c * 2^32, c = kPow5ErrorFactor, the upper bound of the power.
-    uint64_t carry = kPow5ErrorFactor;
-    for (int i = 1; i < Lw && carry != 0; ++i) {
-      const uint64_t s = uint64_t{power[i]} + carry;
-      power[i] = uint32_t(s);
-      carry = s >> 32;
-    }
-    if (carry != 0) return false;  // P within 2^-200 of 2^(32 Lw): give up
-    const int32_t sx = e2 - dexp - q + 32 * L;
-    const int nu = L + Lw + 1;
-    const int mbits = kSigBits - sig_clz(m);
-    if (sx < 0 || sx + mbits > 32 * (L + Lw)) return false;  // defensive
-    // On 64-bit words: an odd Lw gets a zero limb under the divisor and the
-    // dividend both (the quotient stays), an odd dividend one on top.
-    const int pad = Lw & 1;
-    if (pad != 0) {
-      memmove(power + 1, power, sizeof(uint32_t) * size_t(Lw));
-      power[0] = 0;
-    }
-    const int top = (nu + pad) & 1;
-    const int nu32 = nu + pad + top;
-    for (int i = 0; i < nu32; ++i)
-      work[i] = bits32(mp, kSigLimbs, 32 * (i - pad) - sx);
-    // The quotient above the divisor (Lw + pad limbs), L + 2 limbs.
-    uint32_t *const frac = power + kQuotientAt;
-    using Word [[gnu::may_alias]] = uint64_t;
-    frac[L] = frac[L + 1] = 0;  // the division writes them; for the compiler
-    divide_words(reinterpret_cast<Word *>(work), nu32 / 2,
-                 reinterpret_cast<const Word *>(power), (Lw + pad) / 2,
-                 reinterpret_cast<Word *>(frac));
-    if (frac[L] != 0 || (top != 0 && frac[L + 1] != 0)) return false;  // F >= 1
-    return finish_digits(frac, L, dexp, count, dir, out, result, work);
-#endif
-  }
   return finish_digits(work, L, dexp, count, dir, out, result, power);
 }
 
