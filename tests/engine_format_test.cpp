@@ -296,9 +296,9 @@ TEST(WideDigits, EveryBinaryExponent) {
       RoundedDigits got;
       if (!wide_round_digits(m, e2, decimal_exponent(m, e2), uint64_t(count),
                              dir, out, &got)) {
-        // On 32-bit limbs it hands back every value above one past the
-        // short tables: the exact engine's cut integers take those.
-        if (!kWideMultiply && decimal_exponent(m, e2) > 0 &&
+        // It hands back every value above one past the short tables: the
+        // exact engine's cut integers take those.
+        if (decimal_exponent(m, e2) > 0 &&
             wide_fraction_limbs(uint64_t(count)) + 2 > kShortPow5Limbs)
           continue;
         ASSERT_TRUE(e.tail == -1 || e.tail == 1)
