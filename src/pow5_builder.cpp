@@ -129,7 +129,7 @@ void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
           "subl $4, %[y]\n\t"
           "cmpl %[y], %[x]\n\t"
           "jb 1b"
-          : [x] "+r"(x), [y] "+r"(y), [c0] "+r"(c0), [c1] "+r"(c1),
+          : [x] "+r"(x), [y] "+r"(y), [c0] "+rm"(c0), [c1] "+rm"(c1),
             [c2] "+rm"(cross_top), "=a"(lo), "=d"(hi)
           :
           : "cc", "memory");

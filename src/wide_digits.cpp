@@ -236,7 +236,7 @@ bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
           "cmpl %[end], %[p]\n\t"
           "jb 1b"
           : [p] "+r"(p), [c] "+r"(carry), "=&a"(low), "=&d"(high)
-          : [f] "r"(factor), [end] "r"(end)
+          : [f] "rm"(factor), [end] "rm"(end)
           : "cc", "memory");
     }
 #else
