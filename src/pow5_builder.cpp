@@ -112,10 +112,12 @@ void square_top(const PowerWord *a, int n, int low, PowerWord *out) {
     // words of the sum and the product in registers.
     const PowerWord *x = a + (c < n ? 0 : c - n + 1), *y = a + (c - (x - a));
     uint32_t c0 = 0, c1 = 0, cross_top = 0;
-#if defined(__i386__)
+#if defined(__i386__) && !defined(__clang__)
     // The loop in assembly: compiled, it keeps the pointers or the sum's
     // top word in memory, and takes about 12 instructions a product
-    // where this takes 9.
+    // where this takes 9.  (clang, which builds only the fuzzers on i386,
+    // finds no registers for it beside the sanitizers' reserved ones and
+    // compiles the loop below.)
     if (x < y) {
       uint32_t lo, hi;
       __asm__(
