@@ -163,9 +163,12 @@ inline void put_pass_digits(char *out, DigitPair x, int chunks) {
 bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
                    MagRound dir, char *out, RoundedDigits *result,
                    uint32_t *scratch, bool in_words = false) {
-  const int n = int(wide_chunks(count));  // at most 552
+  // The count fits the widest fraction (wide_fraction_limbs()), so 32
+  // bits: a 64-bit division is a library call on i386.
+  const uint32_t count32 = uint32_t(count);
+  const int n = int(count32 / kChunkDigits) + 1;  // wide_chunks(), at most 552
   const int g0 = 32 * L - kInitialErrorBits - kChunkErrorBits * n;
-  const int keep = int(count % kChunkDigits);  // digits of the last chunk
+  const int keep = int(count32 % kChunkDigits);  // digits of the last chunk
   DigitWord *x;
   int top;  // X in x[lo .. top)
   if constexpr (kWideMultiply) {
