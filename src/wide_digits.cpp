@@ -163,10 +163,9 @@ inline void put_pass_digits(char *out, DigitPair x, int chunks) {
 bool finish_digits(uint32_t *frac, int L, int32_t dexp, uint64_t count,
                    MagRound dir, char *out, RoundedDigits *result,
                    uint32_t *scratch, bool in_words = false) {
-  // The count fits the widest fraction (wide_fraction_limbs()), so 32
-  // bits: a 64-bit division is a library call on i386.
+  // The count fits the widest fraction (wide_fraction_limbs()): 32 bits.
   const uint32_t count32 = uint32_t(count);
-  const int n = int(count32 / kChunkDigits) + 1;  // wide_chunks(), at most 552
+  const int n = int(wide_chunks(count32));  // at most 552
   const int g0 = 32 * L - kInitialErrorBits - kChunkErrorBits * n;
   const int keep = int(count32 % kChunkDigits);  // digits of the last chunk
   DigitWord *x;
@@ -354,7 +353,7 @@ int wide_fraction_limbs(uint64_t count, int guard_bits) {
   constexpr int kMaxCount = 32 * kWideMaxLimbs / kChunkErrorBits * kChunkDigits;
   if (count > uint64_t{kMaxCount}) return 0;
   const int bits = kInitialErrorBits +
-                   kChunkErrorBits * int(uint32_t(count) / kChunkDigits + 1) +
+                   kChunkErrorBits * int(wide_chunks(uint32_t(count))) +
                    guard_bits;
   if (bits > 32 * kWideMaxLimbs) return 0;
   return (bits + 31) / 32;

@@ -24,8 +24,10 @@ inline constexpr int kInitialErrorBits = 1;
 inline constexpr int kChunkErrorBits = 30;
 
 // Chunks the digit loop makes for `count` digits: the last one's tail
-// decides the rounding.
-constexpr uint64_t wide_chunks(uint64_t count) {
+// decides the rounding.  In the count's own type: a count known to fit 32
+// bits divides in 32 (a 64-bit division is a library call on i386).
+template <class Count>
+constexpr Count wide_chunks(Count count) {
   return count / kChunkDigits + 1;
 }
 
