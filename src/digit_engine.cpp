@@ -122,9 +122,8 @@ RoundedDigits round_digits(Significand m, int32_t e2, uint64_t count,
   //   one from 1400; past 2400 digits from 4 count - 2000 (none from
   //   about 4600).
   // - limbs (i386): below one from 3 count + 500 bits, past 1000 digits
-  //   from 2 count + 1500; above one only what the
-  //   short tables cover, beyond which the exact engine's cut integers are
-  //   the cheaper (and the wide path has no division on limbs).
+  //   from 2 count + 1500; above one, as on words, only what the short
+  //   tables cover (the wide path has no division).
   const int32_t magnitude = e2 < 0 ? -e2 : e2;
   bool dexp_known = dexp != kExponentUnknown;
   for (int guard = kWideGuardBits;; guard *= kWideGuardGrowth) {
